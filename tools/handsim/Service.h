@@ -1,0 +1,48 @@
+#pragma once
+// The tracking service's socket: a Unix-domain stream socket that every client receives the same
+// lines on. Writes never block: a client that stops reading is dropped.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace handsim {
+
+class Service {
+public:
+    static constexpr size_t MAX_BACKLOG_BYTES = 4 * 1024 * 1024;
+
+    Service() = default;
+    Service(const Service&) = delete;
+    Service& operator=(const Service&) = delete;
+    ~Service();
+
+    // Creates the socket (and, for the per-user fallback directory, the directory). Fails when
+    // another service is already listening there.
+    bool listen(const std::string& path, std::string& error);
+    // Lines a client receives first when it connects.
+    void setGreeting(std::function<std::vector<std::string>()> greeting) { m_greeting = std::move(greeting); }
+    void broadcast(const std::string& line);
+    // Accepts clients and writes what is pending, waiting at most timeoutMs for something to do.
+    void poll(int timeoutMs);
+    int clientCount() const { return static_cast<int>(m_clients.size()); }
+    int acceptedTotal() const { return m_acceptedTotal; }
+
+private:
+    struct Client {
+        int fd;
+        std::string out;
+    };
+    void acceptAll();
+    // false when the client has gone.
+    bool flush(Client& c);
+    void dropClosed();
+
+    int m_fd = -1;
+    std::string m_path;
+    std::vector<Client> m_clients;
+    std::function<std::vector<std::string>()> m_greeting;
+    int m_acceptedTotal = 0;
+};
+
+} // namespace handsim
