@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
-#include "Mouse.h"
-#include "X11Backend.h"
+#include "actions/Mouse.h"
+#include "platform/desktop/X11Backend.h"
 
 namespace {
 

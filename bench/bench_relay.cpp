@@ -8,10 +8,10 @@
 #include <QUdpSocket>
 #include <atomic>
 
-#include "ActionMgr.h"
-#include "SourceSink.h"
-#include "RelayCodec.h"
-#include "X11Backend.h"
+#include "actions/ActionMgr.h"
+#include "relay/SourceSink.h"
+#include "relay/RelayCodec.h"
+#include "platform/desktop/X11Backend.h"
 
 namespace {
 

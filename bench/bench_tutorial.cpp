@@ -3,9 +3,9 @@
 //   tests/support/with-xvfb.sh --size 1280x800 build/bench/bench_tutorial
 // Baseline in the same run and window: a frame that only clears and presents (no scene, no
 // overlays), the floor any frame of this size pays.
-#include "OsxHandVisualiser.h"
-#include "OsxTutorialWindow.h"
-#include "VelmoListener.h"
+#include "tutorial/scene/OsxHandVisualiser.h"
+#include "tutorial/scene/OsxTutorialWindow.h"
+#include "engine/VelmoListener.h"
 
 #include <Ogre.h>
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <deque>
 
-#include "SampleHistory.h"
-#include "VelmoGestures.h"
+#include "engine/SampleHistory.h"
+#include "engine/VelmoGestures.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
-#include "Leap.h"
-#include "LeapHandBuilder.h"
-#include "LeapTestDriver.h"
-#include "ActionMgr.h"
-#include "VelmoListener.h"
-#include "X11Backend.h"
+#include "platform/leap/Leap.h"
+#include "platform/leap/LeapHandBuilder.h"
+#include "platform/leap/LeapTestDriver.h"
+#include "actions/ActionMgr.h"
+#include "engine/VelmoListener.h"
+#include "platform/desktop/X11Backend.h"
 
 namespace {
 

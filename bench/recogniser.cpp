@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <new>
 
-#include "ActionMgr.h"
-#include "SourceSink.h"
-#include "VelmoBox.h"
-#include "VelmoGestures.h"
-#include "X11Backend.h"
+#include "actions/ActionMgr.h"
+#include "relay/SourceSink.h"
+#include "engine/VelmoBox.h"
+#include "engine/VelmoGestures.h"
+#include "platform/desktop/X11Backend.h"
 #include "hand_builder.h"
 
 namespace {

@@ -19,15 +19,15 @@
 
 #include <poll.h>
 
-#include "ActionMgr.h"
-#include "Leap.h"
-#include "LeapHandBuilder.h"
-#include "LeapTestDriver.h"
-#include "Mouse.h"
-#include "Receiver.h"
-#include "SourceSink.h"
-#include "VelmoListener.h"
-#include "X11Backend.h"
+#include "actions/ActionMgr.h"
+#include "platform/leap/Leap.h"
+#include "platform/leap/LeapHandBuilder.h"
+#include "platform/leap/LeapTestDriver.h"
+#include "actions/Mouse.h"
+#include "relay/Receiver.h"
+#include "relay/SourceSink.h"
+#include "engine/VelmoListener.h"
+#include "platform/desktop/X11Backend.h"
 
 // Last: Xlib's macros.
 #include <X11/Xlib.h>

@@ -1,11 +1,11 @@
 // Frames per second through the tracking service's socket into a controller's listener, and the
 // cost of each stage on the way.
 
-#include "Leap.h"
-#include "LeapHandBuilder.h"
-#include "LeapProtocol.h"
-#include "LeapTestDriver.h"
-#include "LeapWebSocketProtocol.h"
+#include "platform/leap/Leap.h"
+#include "platform/leap/LeapHandBuilder.h"
+#include "platform/leap/LeapProtocol.h"
+#include "platform/leap/LeapTestDriver.h"
+#include "platform/leap/LeapWebSocketProtocol.h"
 #include "Service.h"
 #include "V6Encoder.h"
 #include "WebSocketServer.h"

@@ -7,9 +7,9 @@
 #include <functional>
 #include <mutex>
 
-#include "ActionTypes.h"
-#include "EngineSink.h"
-#include "RelayDestination.h"
+#include "engine/api/ActionTypes.h"
+#include "engine/api/EngineSink.h"
+#include "engine/api/RelayDestination.h"
 
 class Desktop;
 class Keyboard;

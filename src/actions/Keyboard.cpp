@@ -4,7 +4,7 @@
 
 #include "SoundCodes.h"
 #include "KeyNames.h"
-#include "Desktop.h"
+#include "platform/desktop/Desktop.h"
 
 #define XK_MISCELLANY
 #define XK_LATIN1

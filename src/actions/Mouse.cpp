@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "AlternativePointer.h"
-#include "Crypt.h"
-#include "Desktop.h"
+#include "platform/crypt/Crypt.h"
+#include "platform/desktop/Desktop.h"
 #include "MultiMonitor.h"
 #include "SoundCodes.h"
 

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <sys/time.h>
 
-#include "ActionTypes.h"
+#include "engine/api/ActionTypes.h"
 
 class Desktop;
 class MultiMonitor;

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "Desktop.h"
+#include "platform/desktop/Desktop.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ActionTypes.h"
+#include "engine/api/ActionTypes.h"
 
 // Which sides of the pointer space a pointer position touches. The device clamps every absolute
 // move into the space, so a position at or beyond a side is on it. A corner gives two sides: the

@@ -1,6 +1,6 @@
 #include "TrackingOption.h"
 
-#include "LeapTrackingSource.h"
+#include "platform/leap/LeapTrackingSource.h"
 
 #include <cstring>
 

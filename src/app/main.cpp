@@ -1,12 +1,12 @@
 // Velmo Mouse: a tray utility; the tray window runs the whole program.
 #include "InfoOption.h"
-#include "OwnEnvironment.h"
-#include "ResourceConfig.h"
-#include "ResourceDir.h"
+#include "app/parts/OwnEnvironment.h"
+#include "app/parts/ResourceConfig.h"
+#include "platform/resources/ResourceDir.h"
 #include "TrackingOption.h"
 #include "SingleInstance.h"
-#include "VelmoWindow.h"
-#include "XServerWatch.h"
+#include "app/window/VelmoWindow.h"
+#include "app/window/XServerWatch.h"
 
 #include <QApplication>
 #include <QDebug>

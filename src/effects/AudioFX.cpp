@@ -3,7 +3,7 @@
 #include <QUrl>
 #include <atomic>
 
-#include "ResourceDir.h"
+#include "platform/resources/ResourceDir.h"
 
 namespace {
 

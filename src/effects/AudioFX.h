@@ -2,7 +2,7 @@
 
 #include <QSoundEffect>
 
-#include "SoundCodes.h"
+#include "actions/SoundCodes.h"
 
 // Short sounds for gesture events, from the wave files of the resources directory.
 class AudioFX {

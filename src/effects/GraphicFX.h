@@ -6,7 +6,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "ActionTypes.h"
+#include "engine/api/ActionTypes.h"
 
 // The banner along the screen side that the pointer has reached.
 class GraphicFX : public QWidget {

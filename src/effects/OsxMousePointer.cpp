@@ -12,8 +12,8 @@
 #include <atomic>
 #include <mutex>
 
-#include "MultiMonitor.h"
-#include "ResourceDir.h"
+#include "actions/MultiMonitor.h"
+#include "platform/resources/ResourceDir.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AlternativePointer.h"
+#include "actions/AlternativePointer.h"
 
 class Desktop;
 class MultiMonitor;

@@ -7,7 +7,7 @@
 #include <cstdarg>
 #include <string>
 
-#include "Crypt.h"
+#include "platform/crypt/Crypt.h"
 
 void EngineLog::open(const char* path) {
   std::lock_guard<std::mutex> lock(mutex_);

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "ActionTypes.h"
+#include "engine/api/ActionTypes.h"
 #include "EngineLog.h"
-#include "EngineSink.h"
+#include "engine/api/EngineSink.h"
 #include "SampleHistory.h"
 #include "keyboardAct.h"
 

@@ -4,7 +4,7 @@
 #include <deque>
 
 #include "WorkingSettings.h"
-#include "handTrackingData.h"
+#include "engine/api/handTrackingData.h"
 
 class EngineLog;
 class EngineSink;

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "WorkingSettings.h"
-#include "handTrackingData.h"
+#include "engine/api/handTrackingData.h"
 
 class VelmoBox;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Leap.h"
-#include "genericTypes.h"
+#include "platform/leap/Leap.h"
+#include "engine/api/genericTypes.h"
 
 // The box of space above the controller that the pointer maps onto the screen. It holds the box
 // it last captured, so the mapping does not follow the tracker's own frame-to-frame adjustments.

@@ -9,12 +9,12 @@
 #include <mutex>
 
 #include "EngineLog.h"
-#include "EngineQueries.h"
+#include "engine/api/EngineQueries.h"
 #include "EngineSettings.h"
-#include "EngineSink.h"
+#include "engine/api/EngineSink.h"
 #include "PinchMachine.h"
 #include "PointerMapper.h"
-#include "handTrackingData.h"
+#include "engine/api/handTrackingData.h"
 
 class VelmoBox;
 

@@ -5,9 +5,9 @@
 #include <atomic>
 #include <mutex>
 
-#include "Leap.h"
+#include "platform/leap/Leap.h"
 #include "VelmoGestures.h"
-#include "handTrackingData.h"
+#include "engine/api/handTrackingData.h"
 
 // The engine's face to the tracking layer. Every frame with a hand is reduced to the plain hand
 // record, circles become wheel requests, and a copy of the record goes to the recogniser. The

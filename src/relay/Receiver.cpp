@@ -6,10 +6,10 @@
 #include <QTimer>
 #include <chrono>
 
-#include "EngineSink.h"
+#include "engine/api/EngineSink.h"
 #include "ReceiverSocket.h"
 #include "RelayCodec.h"
-#include "RelayDestination.h"
+#include "engine/api/RelayDestination.h"
 #include "Sender.h"
 #include "SourceSink.h"
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <mutex>
 
-#include "EngineSink.h"
+#include "engine/api/EngineSink.h"
 #include "Sender.h"
 
 // The engine's sink on a relay source: each decision goes to the destination as one command

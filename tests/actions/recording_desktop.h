@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Desktop.h"
+#include "platform/desktop/Desktop.h"
 
 class RecordingDesktop : public Desktop {
  public:

@@ -6,11 +6,11 @@
 #include <limits>
 
 #include "CommaLocale.h"
-#include "Keyboard.h"
-#include "Mouse.h"
-#include "OsxMousePointer.h"
-#include "Sender.h"
-#include "X11Backend.h"
+#include "actions/Keyboard.h"
+#include "actions/Mouse.h"
+#include "effects/OsxMousePointer.h"
+#include "relay/Sender.h"
+#include "platform/desktop/X11Backend.h"
 #include "relay_test_util.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <QCoreApplication>
 
-#include "ActionMgr.h"
+#include "actions/ActionMgr.h"
 #include "recording_desktop.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "Keyboard.h"
-#include "SoundCodes.h"
-#include "X11Backend.h"
+#include "actions/Keyboard.h"
+#include "actions/SoundCodes.h"
+#include "platform/desktop/X11Backend.h"
 #include "desktop_test_util.h"
 
 #include <X11/XKBlib.h>

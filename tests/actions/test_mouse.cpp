@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "Mouse.h"
-#include "MultiMonitor.h"
-#include "SoundCodes.h"
-#include "X11Backend.h"
+#include "actions/Mouse.h"
+#include "actions/MultiMonitor.h"
+#include "actions/SoundCodes.h"
+#include "platform/desktop/X11Backend.h"
 #include "desktop_test_util.h"
 
 // Last: Xlib's macros clash with the headers above.

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "MultiMonitor.h"
+#include "actions/MultiMonitor.h"
 #include "desktop_test_util.h"
 
 namespace {

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ActionMgr.h"
-#include "VelmoBox.h"
-#include "VelmoGestures.h"
+#include "actions/ActionMgr.h"
+#include "engine/VelmoBox.h"
+#include "engine/VelmoGestures.h"
 #include "desktop_test_util.h"
 #include "hand_builder.h"
 

@@ -1,7 +1,7 @@
 // The start-up connection check against a controller without a service and one with a device.
-#include "CheckController.h"
-#include "LeapController.h"
-#include "LeapTestDriver.h"
+#include "app/parts/CheckController.h"
+#include "platform/leap/LeapController.h"
+#include "platform/leap/LeapTestDriver.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

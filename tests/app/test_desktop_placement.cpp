@@ -1,12 +1,12 @@
 // The edge banner and the tray balloon on a desktop whose main display is not at the X screen's
 // origin, at Qt's own scale and at twice it (QT_SCALE_FACTOR=2 in a second run), as the X server
 // places them. The X screen is 3840x1080; its right half is declared the main display.
-#include "VelmoWindow.h"
+#include "app/window/VelmoWindow.h"
 
-#include "GraphicFX.h"
-#include "MultiMonitor.h"
-#include "NotificationWindow.h"
-#include "WndEvent.h"
+#include "effects/GraphicFX.h"
+#include "actions/MultiMonitor.h"
+#include "app/parts/NotificationWindow.h"
+#include "actions/WndEvent.h"
 #include "test_tray_settings.h"
 
 #include <QFile>

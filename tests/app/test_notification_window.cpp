@@ -1,6 +1,6 @@
 // Notification windows on a real X server: sizes, places, pictures on screen, clicks, closed signals.
-#include "NotificationWindow.h"
-#include "ResourceDir.h"
+#include "app/parts/NotificationWindow.h"
+#include "platform/resources/ResourceDir.h"
 
 #include <QGuiApplication>
 #include <QIcon>

@@ -1,10 +1,10 @@
 // The options dialog on its own: the form's widgets, the slider arithmetic, the controller-position
 // presets, the keyboard-action editor against the engine's real lists, and the start-at-login entry.
-#include "UserOptionDlg.h"
+#include "app/options/UserOptionDlg.h"
 
-#include "AutoStartEntry.h"
+#include "app/options/AutoStartEntry.h"
 #include "CommaLocale.h"
-#include "keyboardAct.h"
+#include "engine/keyboardAct.h"
 #include "ui_UserOptionDlg.h"
 
 #include <QApplication>

@@ -1,12 +1,12 @@
 // The options dialog with the tray window and its engine on a real X server: OK, Cancel and
 // Restore Default against the engine's table and the settings file, the network-mode groups and
 // tray entries, the plane presets, and the stored pinches when keyboard actions go.
-#include "VelmoWindow.h"
+#include "app/window/VelmoWindow.h"
 
-#include "OsxMousePointer.h"
-#include "UserOptionDlg.h"
-#include "VelmoGestures.h"
-#include "keyboardAct.h"
+#include "effects/OsxMousePointer.h"
+#include "app/options/UserOptionDlg.h"
+#include "engine/VelmoGestures.h"
+#include "engine/keyboardAct.h"
 #include "test_tray_settings.h"
 #include "ui_UserOptionDlg.h"
 

@@ -1,5 +1,5 @@
 // Rewriting the renderer's resource list "resources.cfg".
-#include "ResourceConfig.h"
+#include "app/parts/ResourceConfig.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,10 +1,10 @@
 // The tray window's network mode on a real X server with a tray host: the relay's sockets made at
 // start-up on their own thread, what goes out on loopback in each mode, when the port is held, and
 // the tray entries a destination greys, and a new destination set in the options.
-#include "VelmoWindow.h"
+#include "app/window/VelmoWindow.h"
 
-#include "UserOptionDlg.h"
-#include "VelmoGestures.h"
+#include "app/options/UserOptionDlg.h"
+#include "engine/VelmoGestures.h"
 #include "ui_UserOptionDlg.h"
 
 #include <QAction>

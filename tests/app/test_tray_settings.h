@@ -1,7 +1,7 @@
 #pragma once
 // Settings files as the engine writes them, and the main() of the tests that run the tray window
 // inside the test process (its settings file beside the executable).
-#include "VelmoGestures.h"
+#include "engine/VelmoGestures.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,10 +2,10 @@
 // interactive flag, frames while the tray menu is open, ESC and the close request, reopening,
 // shut-down with the tutorial open, a renderer that cannot start, and a module that is missing or
 // broken.
-#include "VelmoWindow.h"
+#include "app/window/VelmoWindow.h"
 
-#include "TutorialModuleLoader.h"
-#include "TutorialSession.h"
+#include "tutorial/host/TutorialModuleLoader.h"
+#include "tutorial/api/TutorialSession.h"
 #include "test_tray_settings.h"
 
 #include <QAction>

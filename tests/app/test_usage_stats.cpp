@@ -1,5 +1,5 @@
 // The statistics request against HTTPS servers on loopback.
-#include "UsageStats.h"
+#include "app/parts/UsageStats.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,17 +1,17 @@
 // The tray window on a real X server with a tray host: menu, tray icon pixels and tool-tips per
 // event, the balloon, pause and resume against a real tracking service (the hand simulator), the
 // start-up click, the effect gates, the key-release chain and the shut-down order.
-#include "VelmoWindow.h"
+#include "app/window/VelmoWindow.h"
 
-#include "ActionMgr.h"
-#include "AudioFX.h"
-#include "CheckController.h"
-#include "GraphicFX.h"
-#include "Keyboard.h"
-#include "NotificationWindow.h"
-#include "OwnEnvironment.h"
-#include "VelmoGestures.h"
-#include "X11Backend.h"
+#include "actions/ActionMgr.h"
+#include "effects/AudioFX.h"
+#include "app/parts/CheckController.h"
+#include "effects/GraphicFX.h"
+#include "actions/Keyboard.h"
+#include "app/parts/NotificationWindow.h"
+#include "app/parts/OwnEnvironment.h"
+#include "engine/VelmoGestures.h"
+#include "platform/desktop/X11Backend.h"
 #include "XWatch.h"
 
 #include <QAction>

@@ -5,8 +5,8 @@
 #include <QStringList>
 #include <QUrl>
 
-#include "AudioFX.h"
-#include "ResourceDir.h"
+#include "effects/AudioFX.h"
+#include "platform/resources/ResourceDir.h"
 
 TEST(ResourceDir, FindsTheGeneratedResources) {
   const QString dir = velmoResourceDir();

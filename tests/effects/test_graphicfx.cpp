@@ -5,7 +5,7 @@
 #include <QMetaObject>
 #include <QPointer>
 
-#include "GraphicFX.h"
+#include "effects/GraphicFX.h"
 
 namespace {
 

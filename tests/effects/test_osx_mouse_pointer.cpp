@@ -7,10 +7,10 @@
 #include <memory>
 #include <thread>
 
-#include "Mouse.h"
-#include "MultiMonitor.h"
-#include "OsxMousePointer.h"
-#include "X11Backend.h"
+#include "actions/Mouse.h"
+#include "actions/MultiMonitor.h"
+#include "effects/OsxMousePointer.h"
+#include "platform/desktop/X11Backend.h"
 #include "desktop_test_util.h"
 
 #include <X11/Xlib.h>

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineSink.h"
+#include "engine/api/EngineSink.h"
 
 namespace rig {
 

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <string>
 
-#include "base64.h"
+#include "engine/base64.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "VelmoBox.h"
+#include "engine/VelmoBox.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "LeapProtocol.h"
+#include "platform/leap/LeapProtocol.h"
 #include "test_listener_harness.h"
 
 namespace {

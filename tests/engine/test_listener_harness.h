@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 
-#include "Leap.h"
-#include "LeapHandBuilder.h"
-#include "LeapTestDriver.h"
-#include "VelmoListener.h"
+#include "platform/leap/Leap.h"
+#include "platform/leap/LeapHandBuilder.h"
+#include "platform/leap/LeapTestDriver.h"
+#include "engine/VelmoListener.h"
 #include "recording_sink.h"
 
 // Opens the engine to the tests: the recogniser inside the listener, and the held-action flags

@@ -4,7 +4,7 @@
 #include <limits>
 #include <thread>
 
-#include "VelmoGestures.h"
+#include "engine/VelmoGestures.h"
 
 namespace {
 

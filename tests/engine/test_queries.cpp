@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "EngineSettings.h"
+#include "engine/EngineSettings.h"
 #include "test_startup_harness.h"
 
 namespace {

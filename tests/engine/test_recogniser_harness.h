@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "VelmoBox.h"
-#include "VelmoGestures.h"
+#include "engine/VelmoBox.h"
+#include "engine/VelmoGestures.h"
 #include "hand_builder.h"
 #include "recording_sink.h"
 

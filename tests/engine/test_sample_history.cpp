@@ -5,8 +5,8 @@
 #include <deque>
 #include <limits>
 
-#include "SampleHistory.h"
-#include "VelmoGestures.h"
+#include "engine/SampleHistory.h"
+#include "engine/VelmoGestures.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <thread>
 
 #include "../support/CommaLocale.h"
-#include "EngineSettings.h"
+#include "engine/EngineSettings.h"
 
 namespace {
 

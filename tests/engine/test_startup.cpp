@@ -9,7 +9,7 @@
 #include <cryptopp/hex.h>
 #include <cryptopp/modes.h>
 
-#include "EngineSettings.h"
+#include "engine/EngineSettings.h"
 #include "test_startup_harness.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "ActionMgr.h"
-#include "Receiver.h"
-#include "SourceSink.h"
-#include "X11Backend.h"
+#include "actions/ActionMgr.h"
+#include "relay/Receiver.h"
+#include "relay/SourceSink.h"
+#include "platform/desktop/X11Backend.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Any bytes as "velmo.dat": read at start-up, saved, read back. The settings in use stay in their
 // ranges, and once saved they read back the same and save to the same bytes.
 #include "FuzzCheck.h"
-#include "EngineSettings.h"
+#include "engine/EngineSettings.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,12 +1,12 @@
 // Bytes from a tracking service, line by line, through the client's decoder and on through the
 // frame builder and the circle recogniser, as the controller's callback thread does.
 #include "FuzzCheck.h"
-#include "LeapFrameBuilder.h"
-#include "LeapFrameData.h"
-#include "LeapJson.h"
-#include "LeapProtocol.h"
-#include "LeapServiceClient.h"
-#include "LeapServiceEvent.h"
+#include "platform/leap/LeapFrameBuilder.h"
+#include "platform/leap/LeapFrameData.h"
+#include "platform/leap/LeapJson.h"
+#include "platform/leap/LeapProtocol.h"
+#include "platform/leap/LeapServiceClient.h"
+#include "platform/leap/LeapServiceEvent.h"
 
 #include <cmath>
 #include <cstddef>

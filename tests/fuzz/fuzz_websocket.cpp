@@ -1,10 +1,10 @@
 // One message of the sensor's WebSocket server through its decoder, and a frame on through the
 // frame builder and the circle recogniser, as the controller's callback thread does.
 #include "FuzzCheck.h"
-#include "LeapFrameBuilder.h"
-#include "LeapFrameData.h"
-#include "LeapJson.h"
-#include "LeapWebSocketProtocol.h"
+#include "platform/leap/LeapFrameBuilder.h"
+#include "platform/leap/LeapFrameData.h"
+#include "platform/leap/LeapJson.h"
+#include "platform/leap/LeapWebSocketProtocol.h"
 
 #include <cmath>
 #include <cstddef>

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "CommaLocale.h"
-#include "RelayCodec.h"
+#include "relay/RelayCodec.h"
 
 namespace codec = RelayCodec;
 using C = RelayCommand;

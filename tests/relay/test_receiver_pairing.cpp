@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <functional>
 
-#include "Receiver.h"
-#include "RelayCodec.h"
-#include "X11Backend.h"
+#include "relay/Receiver.h"
+#include "relay/RelayCodec.h"
+#include "platform/desktop/X11Backend.h"
 #include "relay_test_util.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <functional>
 
-#include "Receiver.h"
-#include "RelayCodec.h"
+#include "relay/Receiver.h"
+#include "relay/RelayCodec.h"
 #include "relay_test_util.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <atomic>
 #include <functional>
 
-#include "Receiver.h"
-#include "RelaySession.h"
+#include "relay/Receiver.h"
+#include "relay/RelaySession.h"
 #include "relay_test_util.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "RelayCodec.h"
-#include "Sender.h"
+#include "relay/RelayCodec.h"
+#include "relay/Sender.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QThread>
 #include <functional>
 
-#include "X11Backend.h"
+#include "platform/desktop/X11Backend.h"
 
 // The test program's X connection: the devices under test post on it and the checks read back
 // on it, so a query is answered after every request sent before it.

@@ -4,7 +4,7 @@
 // fingertip (no pinch), its distal bones 22 mm and middle bones 25 mm (a pinch starts below
 // 22 + 25 = 47 mm).
 
-#include "handTrackingData.h"
+#include "engine/api/handTrackingData.h"
 
 namespace hands {
 

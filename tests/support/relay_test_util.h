@@ -13,8 +13,8 @@
 #include <memory>
 #include <mutex>
 
-#include "ActionMgr.h"
-#include "SourceSink.h"
+#include "actions/ActionMgr.h"
+#include "relay/SourceSink.h"
 #include "desktop_test_util.h"
 
 // A machine on loopback that collects datagrams.

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "EngineView.h"
+#include "engine/api/EngineView.h"
 
 // The engine's query face with every answer set by the test.
 struct ScriptedEngine : EngineView {

@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-#include "ProceduralMeshes.h"
+#include "tutorial/procedural/ProceduralMeshes.h"
 
 using namespace velmo::procedural;
 

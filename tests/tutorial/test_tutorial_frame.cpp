@@ -1,9 +1,9 @@
 // The tutorial frame on a real X server with Mesa's software GL: open, render, close by ESC and by
 // the window manager's close request, reopen; the key table; the help widgets by name; overlay
 // pixels in a screenshot; frames while a menu is open.
-#include "BaseApplication.h"
-#include "HandVisRender.h"
-#include "OsxTutorialWindow.h"
+#include "tutorial/scene/BaseApplication.h"
+#include "tutorial/scene/HandVisRender.h"
+#include "tutorial/scene/OsxTutorialWindow.h"
 
 #include <Bites/OgreTrays.h>
 #include <Ogre.h>

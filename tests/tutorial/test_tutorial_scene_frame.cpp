@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ScriptedEngine.h"
-#include "TutorialSceneFrame.h"
-#include "TutorialTexts.h"
+#include "tutorial/logic/TutorialSceneFrame.h"
+#include "tutorial/logic/TutorialTexts.h"
 
 namespace {
 

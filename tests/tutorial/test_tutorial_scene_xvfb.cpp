@@ -22,12 +22,12 @@
 #include <functional>
 #include <vector>
 
-#include "ActionMgr.h"
-#include "Leap.h"
-#include "OsxHandVisualiser.h"
-#include "OsxTutorialWindow.h"
-#include "VelmoListener.h"
-#include "X11Backend.h"
+#include "actions/ActionMgr.h"
+#include "platform/leap/Leap.h"
+#include "tutorial/scene/OsxHandVisualiser.h"
+#include "tutorial/scene/OsxTutorialWindow.h"
+#include "engine/VelmoListener.h"
+#include "platform/desktop/X11Backend.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <cmath>
 #include <mutex>
 
-#include "EngineSink.h"
-#include "Leap.h"
-#include "LeapTestDriver.h"
-#include "Mouse.h"
+#include "engine/api/EngineSink.h"
+#include "platform/leap/Leap.h"
+#include "platform/leap/LeapTestDriver.h"
+#include "actions/Mouse.h"
 #include "Player.h"
-#include "VelmoBox.h"
-#include "VelmoListener.h"
+#include "engine/VelmoBox.h"
+#include "engine/VelmoListener.h"
 
 namespace geval {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "LeapRaw.h"
+#include "platform/leap/LeapRaw.h"
 #include "Script.h"
 
 namespace geval {

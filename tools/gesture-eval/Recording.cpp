@@ -8,7 +8,7 @@
 #include <memory>
 #include <sstream>
 
-#include "LeapWebSocketProtocol.h"
+#include "platform/leap/LeapWebSocketProtocol.h"
 
 namespace geval {
 

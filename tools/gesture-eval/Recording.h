@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "LeapRaw.h"
+#include "platform/leap/LeapRaw.h"
 #include "Scenario.h"
 
 namespace geval {

@@ -1,8 +1,8 @@
 #pragma once
 // Plays a script in simulated time: the device's state and one frame per tick.
 
-#include "LeapHandBuilder.h"
-#include "LeapRaw.h"
+#include "platform/leap/LeapHandBuilder.h"
+#include "platform/leap/LeapRaw.h"
 #include "Script.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 // The hand simulator's script: plain text, one step per line (docs/handsim.md).
 
-#include "LeapVector.h"
+#include "platform/leap/LeapVector.h"
 
 #include <string>
 #include <vector>

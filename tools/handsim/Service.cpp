@@ -1,6 +1,6 @@
 #include "Service.h"
 
-#include "LeapPrivateDir.h"
+#include "platform/leap/LeapPrivateDir.h"
 
 #include <fcntl.h>
 #include <poll.h>

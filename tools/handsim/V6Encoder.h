@@ -5,7 +5,7 @@
 // velocity spike on a hand's first frame; timestamps on an arbitrary epoch) or the older service's
 // built-in server (device events, every field, the tip short of the bone's end).
 
-#include "LeapRaw.h"
+#include "platform/leap/LeapRaw.h"
 
 #include <map>
 #include <string>

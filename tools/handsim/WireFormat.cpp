@@ -1,6 +1,6 @@
 #include "WireFormat.h"
 
-#include "LeapProtocol.h"
+#include "platform/leap/LeapProtocol.h"
 
 namespace handsim {
 

@@ -1,7 +1,7 @@
 // velmo-handsim: a tracking service that plays a scripted hand (docs/handsim.md).
 
-#include "LeapController.h"
-#include "LeapProtocol.h"
+#include "platform/leap/LeapController.h"
+#include "platform/leap/LeapProtocol.h"
 #include "Options.h"
 #include "FrameStamps.h"
 #include "Player.h"

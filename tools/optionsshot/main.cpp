@@ -1,8 +1,8 @@
 // Opens Velmo Mouse's options dialog as the tray menu does, with the settings file beside this
 // program, and saves a picture of each tab.
 // Usage: velmo-options-shot OUTDIR      (on an X display; writes OUTDIR/options-N-TAB.png)
-#include "UserOptionDlg.h"
-#include "VelmoWindow.h"
+#include "app/options/UserOptionDlg.h"
+#include "app/window/VelmoWindow.h"
 #include "ui_UserOptionDlg.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "KeyboardOptionsPage.h"
 
-#include "keyboardAct.h"
+#include "engine/keyboardAct.h"
 #include "ui_UserOptionDlg.h"
 
 #include <QHeaderView>

@@ -4,7 +4,7 @@
 #include "AutoStartEntry.h"
 #include "KeyboardOptionsPage.h"
 #include "NetworkOptionsPage.h"
-#include "ResourceDir.h"
+#include "platform/resources/ResourceDir.h"
 #include "ui_UserOptionDlg.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "CheckController.h"
 
-#include "LeapController.h"
+#include "platform/leap/LeapController.h"
 
 #include <chrono>
 #include <thread>

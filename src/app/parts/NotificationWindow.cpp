@@ -1,7 +1,7 @@
 #include "NotificationWindow.h"
 
-#include "MultiMonitor.h"
-#include "ResourceDir.h"
+#include "actions/MultiMonitor.h"
+#include "platform/resources/ResourceDir.h"
 
 #include <QGuiApplication>
 #include <QHideEvent>

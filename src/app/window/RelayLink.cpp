@@ -1,7 +1,7 @@
 #include "RelayLink.h"
 
-#include "ActionMgr.h"
-#include "Receiver.h"
+#include "actions/ActionMgr.h"
+#include "relay/Receiver.h"
 
 RelayLink::RelayLink(ActionMgr& actionMgr, int port, SourceSink& source, std::function<void()> pointerRequested)
         : receiver_(new Receiver(&actionMgr, &actionMgr, &source, port)) {

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "RelayEndpoint.h"
+#include "relay/RelayEndpoint.h"
 
 class ActionMgr;
 class Receiver;

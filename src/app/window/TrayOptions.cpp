@@ -1,8 +1,8 @@
 #include "TrayOptions.h"
 
-#include "ActionMgr.h"
-#include "UserOptionDlg.h"
-#include "VelmoListener.h"
+#include "actions/ActionMgr.h"
+#include "app/options/UserOptionDlg.h"
+#include "engine/VelmoListener.h"
 
 #include <QAction>
 #include <QDebug>

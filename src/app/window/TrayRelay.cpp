@@ -1,14 +1,14 @@
 #include "TrayRelay.h"
 
-#include "ActionMgr.h"
-#include "EngineQueries.h"
-#include "Leap.h"
-#include "OsxMousePointer.h"
+#include "actions/ActionMgr.h"
+#include "engine/api/EngineQueries.h"
+#include "platform/leap/Leap.h"
+#include "effects/OsxMousePointer.h"
 #include "RelayLink.h"
-#include "RelaySession.h"
-#include "SourceSink.h"
+#include "relay/RelaySession.h"
+#include "relay/SourceSink.h"
 #include "TrayOptions.h"
-#include "VelmoListener.h"
+#include "engine/VelmoListener.h"
 
 #include <QAction>
 #include <QDebug>

@@ -1,8 +1,8 @@
 #include "TutorialLauncher.h"
 
-#include "TutorialModuleLoader.h"
-#include "TutorialSession.h"
-#include "VelmoListener.h"
+#include "tutorial/host/TutorialModuleLoader.h"
+#include "tutorial/api/TutorialSession.h"
+#include "engine/VelmoListener.h"
 
 #include <QDebug>
 #include <QMessageBox>

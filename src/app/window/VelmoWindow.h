@@ -9,14 +9,14 @@
 #include <QString>
 #include <QSystemTrayIcon>
 
-#include "ActionMgr.h"
-#include "Leap.h"
-#include "EngineQueries.h"
+#include "actions/ActionMgr.h"
+#include "platform/leap/Leap.h"
+#include "engine/api/EngineQueries.h"
 #include "TrayOptions.h"
 #include "TrayRelay.h"
 #include "TutorialLauncher.h"
-#include "VelmoListener.h"
-#include "X11Backend.h"
+#include "engine/VelmoListener.h"
+#include "platform/desktop/X11Backend.h"
 
 class AudioFX;
 class CheckController;

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "VelmoWindow.h"
-#include "X11Backend.h"
+#include "platform/desktop/X11Backend.h"
 
 namespace {
 

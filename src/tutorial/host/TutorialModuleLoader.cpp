@@ -1,6 +1,6 @@
 #include "TutorialModuleLoader.h"
 
-#include "TutorialSession.h"
+#include "tutorial/api/TutorialSession.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "EngineView.h"
+#include "engine/api/EngineView.h"
 #include "TutorialTexts.h"
 
 namespace {

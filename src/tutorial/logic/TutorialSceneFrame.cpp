@@ -1,6 +1,6 @@
 #include "TutorialSceneFrame.h"
 
-#include "EngineView.h"
+#include "engine/api/EngineView.h"
 #include "TutorialTexts.h"
 
 TutorialSceneFrame::TutorialSceneFrame(const EngineView& engine, double nowMs) : hand_(nowMs) {

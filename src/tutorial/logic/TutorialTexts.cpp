@@ -1,6 +1,6 @@
 #include "TutorialTexts.h"
 
-#include "EngineView.h"
+#include "engine/api/EngineView.h"
 
 const char* const TutorialTexts::kGesture[10] = {
     "PINCH thumb and FOREFINGER\n\n",   "SPREAD apart thumb and FOREFINGER\n\n",

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "EngineView.h"
+#include "engine/api/EngineView.h"
 #include "TutorialTexts.h"
 
 void VirtualDisplayPractice::moveCursor(const EngineView& engine, bool handShown, TutorialSceneState& scene) const {

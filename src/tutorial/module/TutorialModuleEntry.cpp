@@ -1,8 +1,8 @@
 // The entry point of the tutorial's module (velmo-tutorial.so), which the tray program opens the
 // first time the user opens the tutorial.
-#include "OsxHandVisualiser.h"
-#include "OsxTutorialWindow.h"
-#include "TutorialSession.h"
+#include "tutorial/scene/OsxHandVisualiser.h"
+#include "tutorial/scene/OsxTutorialWindow.h"
+#include "tutorial/api/TutorialSession.h"
 
 #include <type_traits>
 

@@ -1,8 +1,8 @@
 #include "BaseApplication.h"
 
-#include "BuildTreeDirs.h"
+#include "platform/resources/BuildTreeDirs.h"
 #include "OsxTutorialWindow.h"
-#include "ResourceDir.h"
+#include "platform/resources/ResourceDir.h"
 #include "TextRenderer.h"
 
 #include <Bites/OgreCameraMan.h>

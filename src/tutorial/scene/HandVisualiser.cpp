@@ -4,11 +4,11 @@
 
 #include <cstdio>
 
-#include "ProceduralMeshes.h"
+#include "tutorial/procedural/ProceduralMeshes.h"
 #include "TextRenderer.h"
-#include "TutorialSceneFrame.h"
-#include "TutorialEngine.h"
-#include "TutorialTexts.h"
+#include "tutorial/logic/TutorialSceneFrame.h"
+#include "engine/api/TutorialEngine.h"
+#include "tutorial/logic/TutorialTexts.h"
 
 namespace proc = velmo::procedural;
 

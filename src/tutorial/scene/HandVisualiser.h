@@ -7,7 +7,7 @@
 #include <string>
 
 #include "BaseApplication.h"
-#include "TutorialSceneState.h"
+#include "tutorial/logic/TutorialSceneState.h"
 
 class EngineView;
 class OsxTutorialWindow;

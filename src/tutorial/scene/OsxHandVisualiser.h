@@ -1,7 +1,7 @@
 #pragma once
 
 #include "HandVisualiser.h"
-#include "TutorialSession.h"
+#include "tutorial/api/TutorialSession.h"
 
 #include <QObject>
 #include <QString>

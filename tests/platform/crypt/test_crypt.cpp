@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
-#include "Crypt.h"
+#include "platform/crypt/Crypt.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by the tracking tests.
 
-#include "Leap.h"
+#include "platform/leap/Leap.h"
 
 #include <QThread>
 

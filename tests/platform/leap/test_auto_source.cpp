@@ -1,7 +1,7 @@
 // "auto" started before any source exists: the first to appear is taken and kept while the other
 // appears too; once it goes, the other is found. Started with one there, it takes that one at once.
 
-#include "Leap.h"
+#include "platform/leap/Leap.h"
 #include "SimProcess.h"
 #include "TrackingSupport.h"
 #include "WebSocketServer.h"

@@ -1,9 +1,9 @@
 // Forefinger circles from the simulator's scripted hand, through the controller's recogniser.
 
-#include "Leap.h"
-#include "LeapCircleRecognizer.h"
-#include "LeapHandBuilder.h"
-#include "LeapTestDriver.h"
+#include "platform/leap/Leap.h"
+#include "platform/leap/LeapCircleRecognizer.h"
+#include "platform/leap/LeapHandBuilder.h"
+#include "platform/leap/LeapTestDriver.h"
 #include "Player.h"
 #include "TrackingSupport.h"
 

@@ -1,8 +1,8 @@
 // The controller's contract with its listeners, driven in-process through the test driver.
 
-#include "Leap.h"
-#include "LeapHandBuilder.h"
-#include "LeapTestDriver.h"
+#include "platform/leap/Leap.h"
+#include "platform/leap/LeapHandBuilder.h"
+#include "platform/leap/LeapTestDriver.h"
 #include "TrackingSupport.h"
 
 #include <QAbstractEventDispatcher>

@@ -1,8 +1,8 @@
 // The kinematic hand and the simulator's timeline: the features the engine measures on a hand
 // must come out as on a real one.
 
-#include "LeapHandBuilder.h"
-#include "LeapVector.h"
+#include "platform/leap/LeapHandBuilder.h"
+#include "platform/leap/LeapVector.h"
 #include "Player.h"
 #include "Script.h"
 

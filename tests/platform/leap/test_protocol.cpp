@@ -1,9 +1,9 @@
 // The service message format: what goes out comes back, and bad input is dropped with one log line.
 
-#include "LeapHandBuilder.h"
-#include "LeapLog.h"
-#include "LeapProtocol.h"
-#include "LeapTestDriver.h"
+#include "platform/leap/LeapHandBuilder.h"
+#include "platform/leap/LeapLog.h"
+#include "platform/leap/LeapProtocol.h"
+#include "platform/leap/LeapTestDriver.h"
 #include "TrackingSupport.h"
 
 #include <QtGlobal>

@@ -1,10 +1,10 @@
 // The controller against a real tracking service over its Unix-domain socket: the simulator
 // process, or a hand-written server for input no sane service sends.
 
-#include "Leap.h"
-#include "LeapHandBuilder.h"
-#include "LeapPrivateDir.h"
-#include "LeapProtocol.h"
+#include "platform/leap/Leap.h"
+#include "platform/leap/LeapHandBuilder.h"
+#include "platform/leap/LeapPrivateDir.h"
+#include "platform/leap/LeapProtocol.h"
 #include "SimProcess.h"
 #include "TrackingSupport.h"
 

@@ -1,13 +1,13 @@
 // The sensor's WebSocket server as a source of hands: both servers' frames decode to the hands the
 // simulator meant, and the client copes with a server that restarts, goes silent or sends rubbish.
 
-#include "Leap.h"
-#include "LeapHandBuilder.h"
-#include "LeapLog.h"
-#include "LeapProtocol.h"
-#include "LeapTestDriver.h"
-#include "LeapTrackingSource.h"
-#include "LeapWebSocketProtocol.h"
+#include "platform/leap/Leap.h"
+#include "platform/leap/LeapHandBuilder.h"
+#include "platform/leap/LeapLog.h"
+#include "platform/leap/LeapProtocol.h"
+#include "platform/leap/LeapTestDriver.h"
+#include "platform/leap/LeapTrackingSource.h"
+#include "platform/leap/LeapWebSocketProtocol.h"
 #include "TrackingSupport.h"
 #include "V6Encoder.h"
 #include "WebSocketServer.h"

@@ -1,7 +1,7 @@
 // Frames from services that leave hand or finger fields out: what the decoder derives, and what
 // still drops a frame. The older service's frame is a real one, as its built-in server sent it.
 
-#include "LeapWebSocketProtocol.h"
+#include "platform/leap/LeapWebSocketProtocol.h"
 #include "TrackingSupport.h"
 
 #include <gtest/gtest.h>
