@@ -73,17 +73,13 @@ void renderFrames(benchmark::State& state, bool bare) {
     state.counters["height"] = rw->getHeight();
 }
 
-void BM_BareFrame(benchmark::State& state) {
-    renderFrames(state, true);
-}
+void BM_BareFrame(benchmark::State& state) { renderFrames(state, true); }
 BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
-void BM_TutorialFrame(benchmark::State& state) {
-    renderFrames(state, false);
-}
+void BM_TutorialFrame(benchmark::State& state) { renderFrames(state, false); }
 BENCHMARK(BM_TutorialFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -12,28 +12,26 @@
 
 static volatile sig_atomic_t stop;
 
-static void onSignal(int sig)
-{
+static void onSignal(int sig) {
     (void)sig;
     stop = 1;
 }
 
-static long long now_ns(void)
-{
+static long long now_ns(void) {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec;
 }
 
-int main(void)
-{
+int main(void) {
     Display* dpy = XOpenDisplay(NULL);
     if (!dpy) {
         fprintf(stderr, "xi-recorder: no display\n");
         return 1;
     }
     int opcode, ev, err, major = 2, minor = 0;
-    if (!XQueryExtension(dpy, "XInputExtension", &opcode, &ev, &err) || XIQueryVersion(dpy, &major, &minor) != Success) {
+    if (!XQueryExtension(dpy, "XInputExtension", &opcode, &ev, &err) ||
+        XIQueryVersion(dpy, &major, &minor) != Success) {
         fprintf(stderr, "xi-recorder: no XInput 2\n");
         return 1;
     }

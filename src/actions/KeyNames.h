@@ -16,8 +16,8 @@ unsigned long keysymForName(const QString& name, bool* none = nullptr);
 // One key combination in Qt portable text: modifier keysyms in text order, then the key (0 for
 // "None"). Only the first combination of a sequence counts. False when any part is unknown.
 struct Combination {
-  std::vector<unsigned long> modifiers;
-  unsigned long key = 0;
+    std::vector<unsigned long> modifiers;
+    unsigned long key = 0;
 };
 bool parse(const QString& text, Combination* out);
 

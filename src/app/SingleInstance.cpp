@@ -18,7 +18,8 @@ namespace {
 bool privateFolder(const QByteArray& path, QString* error) {
     struct stat st;
     if (::lstat(path.constData(), &st) != 0) {
-        *error = QStringLiteral("%1: %2").arg(QString::fromLocal8Bit(path), QString::fromLocal8Bit(std::strerror(errno)));
+        *error =
+            QStringLiteral("%1: %2").arg(QString::fromLocal8Bit(path), QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 022) != 0) {
@@ -28,7 +29,7 @@ bool privateFolder(const QByteArray& path, QString* error) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 SingleInstance::SingleInstance(const QByteArray& display) {
     const QString folder = runtimeFolder(&error_);
@@ -48,7 +49,8 @@ QString SingleInstance::runtimeFolder(QString* error) {
         return QString::fromLocal8Bit(runtime);
     const QByteArray fallback = "/tmp/velmo-" + QByteArray::number(::geteuid());
     if (::mkdir(fallback.constData(), 0700) != 0 && errno != EEXIST) {
-        *error = QStringLiteral("cannot make %1: %2").arg(QString::fromLocal8Bit(fallback), QString::fromLocal8Bit(std::strerror(errno)));
+        *error = QStringLiteral("cannot make %1: %2")
+                     .arg(QString::fromLocal8Bit(fallback), QString::fromLocal8Bit(std::strerror(errno)));
         return QString();
     }
     if (!privateFolder(fallback, error)) return QString();
@@ -61,11 +63,12 @@ QString SingleInstance::displayKey(const QByteArray& display) {
     QByteArray host = colon >= 0 ? text.left(colon) : QByteArray();
     QByteArray number = colon >= 0 ? text.mid(colon + 1) : text;
     const int dot = number.indexOf('.');
-    if (dot >= 0) number.truncate(dot); // the screen: the same display
+    if (dot >= 0) number.truncate(dot);  // the screen: the same display
     if (host == "unix") host.clear();
     QString key = host.isEmpty() ? QString::fromLatin1(number) : QString::fromLatin1(host + '_' + number);
     for (QChar& c : key) {
-        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('.') && c != QLatin1Char('-') && c != QLatin1Char('_'))
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('.') && c != QLatin1Char('-') &&
+            c != QLatin1Char('_'))
             c = QLatin1Char('_');
     }
     return key.isEmpty() ? QStringLiteral("none") : key;

@@ -76,7 +76,7 @@ bool x11SessionReachable() {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char* argv[]) {
     if (answerInfoOption(argc, argv)) return 0;
@@ -97,7 +97,8 @@ int main(int argc, char* argv[]) {
     SingleInstance instance(display);
     switch (instance.acquire()) {
     case SingleInstance::HeldElsewhere:
-        std::fprintf(stderr, "velmo-mouse: Velmo Mouse is already running on display %s%s; not starting a second copy.\n",
+        std::fprintf(stderr,
+                     "velmo-mouse: Velmo Mouse is already running on display %s%s; not starting a second copy.\n",
                      display.constData(),
                      instance.holder() > 0 ? qPrintable(QStringLiteral(" (process %1)").arg(instance.holder())) : "");
         return 1;

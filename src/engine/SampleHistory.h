@@ -11,16 +11,14 @@ float GetDistanceMovement(const std::deque<float>& h, int window, int lastIndex)
 
 // Distance the pointer travelled between positions lastIndex - window and lastIndex of the two
 // coordinate histories; 0 when they are empty.
-float GetObjectMovement(const std::deque<float>& hx, const std::deque<float>& hy, int window,
-                        int lastIndex);
+float GetObjectMovement(const std::deque<float>& hx, const std::deque<float>& hy, int window, int lastIndex);
 
 // Speed of the newest rising (direction 0) or falling (direction 1) run of the history, or -1.0
 // when there is none worth measuring. runLength receives the run's steps, change (if given) its
 // total rise or fall. log is unused.
-float IsMonotonic(const std::deque<float>& h, float timeSpan, int* runLength, FILE* log, float fps,
-                  int direction, float* change);
+float IsMonotonic(const std::deque<float>& h, float timeSpan, int* runLength, FILE* log, float fps, int direction,
+                  float* change);
 
 // Running mean and standard deviation of a distance history, at position index, over at most
 // limit samples.
-void MeanStdDev(const std::deque<float>& h, double* sum, double* sumSq, float* mean, float* std,
-                int index, int limit);
+void MeanStdDev(const std::deque<float>& h, double* sum, double* sumSq, float* mean, float* std, int index, int limit);

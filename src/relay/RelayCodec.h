@@ -26,11 +26,11 @@ constexpr int LargestScreenSide = 32767;
 QByteArray encode(const RelayCommand& command);
 
 struct Decoded {
-  RelayCommand command;  // kind Unknown when the text is no command
-  // A command of a known kind and form whose values must not be acted on: a float that is not
-  // finite, a wheel scale factor of zero or less, a screen side outside 0-4, a screen size side
-  // outside 1..LargestScreenSide. It still shows that its sender is there.
-  bool ignored = false;
+    RelayCommand command;  // kind Unknown when the text is no command
+    // A command of a known kind and form whose values must not be acted on: a float that is not
+    // finite, a wheel scale factor of zero or less, a screen side outside 0-4, a screen size side
+    // outside 1..LargestScreenSide. It still shows that its sender is there.
+    bool ignored = false;
 };
 // The text is read up to the first NUL, one Latin-1 character per byte.
 Decoded decode(const QByteArray& datagram);

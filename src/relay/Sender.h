@@ -14,34 +14,34 @@
 // QUdpSocket belongs to the thread that made it and binds lazily with notifiers on that thread's
 // event loop, while the tracking thread runs no event loop at all.
 class Sender : public QObject {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  Sender(int port, QHostAddress destination, QObject* parent = nullptr);
-  ~Sender() override;
-  Sender(const Sender&) = delete;
-  Sender& operator=(const Sender&) = delete;
+public:
+    Sender(int port, QHostAddress destination, QObject* parent = nullptr);
+    ~Sender() override;
+    Sender(const Sender&) = delete;
+    Sender& operator=(const Sender&) = delete;
 
-  // Where the next command goes; the socket stays.
-  void resetSocket(int port, QHostAddress destination);
-  // One datagram with the bytes as they are. Nothing is reported: a command that cannot go out
-  // (no valid destination, too long, socket error) is lost.
-  void broadcastDatagram(QByteArray command);
+    // Where the next command goes; the socket stays.
+    void resetSocket(int port, QHostAddress destination);
+    // One datagram with the bytes as they are. Nothing is reported: a command that cannot go out
+    // (no valid destination, too long, socket error) is lost.
+    void broadcastDatagram(QByteArray command);
 
-  QHostAddress destination() const;
-  int port() const;
+    QHostAddress destination() const;
+    int port() const;
 
-  // A destination we send to: a unicast IPv4 address (or its IPv4-mapped IPv6 form), never
-  // 0.0.0.0 and the rest of 0/8, broadcast, multicast or the reserved 240/4 block.
-  static bool isSendableAddress(const QHostAddress& address);
+    // A destination we send to: a unicast IPv4 address (or its IPv4-mapped IPv6 form), never
+    // 0.0.0.0 and the rest of 0/8, broadcast, multicast or the reserved 240/4 block.
+    static bool isSendableAddress(const QHostAddress& address);
 
- private:
-  void retargetLocked(int port, const QHostAddress& destination);
+private:
+    void retargetLocked(int port, const QHostAddress& destination);
 
-  int socket_ = -1;
-  mutable std::mutex mutex_;  // the fields below
-  QHostAddress destination_;
-  int port_ = 0;
-  sockaddr_in target_{};
-  bool sendable_ = false;
+    int socket_ = -1;
+    mutable std::mutex mutex_;  // the fields below
+    QHostAddress destination_;
+    int port_ = 0;
+    sockaddr_in target_{};
+    bool sendable_ = false;
 };

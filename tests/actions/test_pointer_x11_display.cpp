@@ -9,24 +9,24 @@ Display* dpy = nullptr;
 }
 
 bool open() {
-  if (!dpy) dpy = XOpenDisplay(nullptr);
-  return dpy != nullptr;
+    if (!dpy) dpy = XOpenDisplay(nullptr);
+    return dpy != nullptr;
 }
 
 void close() {
-  if (dpy) XCloseDisplay(dpy);
-  dpy = nullptr;
+    if (dpy) XCloseDisplay(dpy);
+    dpy = nullptr;
 }
 
 void warp(int x, int y) {
-  XWarpPointer(dpy, None, DefaultRootWindow(dpy), 0, 0, 0, 0, x, y);
-  XSync(dpy, False);
+    XWarpPointer(dpy, None, DefaultRootWindow(dpy), 0, 0, 0, 0, x, y);
+    XSync(dpy, False);
 }
 
 bool query(int* x, int* y, unsigned* mask) {
-  Window root, child;
-  int wx, wy;
-  return XQueryPointer(dpy, DefaultRootWindow(dpy), &root, &child, x, y, &wx, &wy, mask) != 0;
+    Window root, child;
+    int wx, wy;
+    return XQueryPointer(dpy, DefaultRootWindow(dpy), &root, &child, x, y, &wx, &wy, mask) != 0;
 }
 
 }  // namespace xprobe
@@ -35,11 +35,11 @@ namespace xprobe {
 
 // Whether the server has any key down, and any of buttons 1-3.
 bool anyKeyDown() {
-  char keys[32];
-  XQueryKeymap(dpy, keys);
-  for (char k : keys)
-    if (k != 0) return true;
-  return false;
+    char keys[32];
+    XQueryKeymap(dpy, keys);
+    for (char k : keys)
+        if (k != 0) return true;
+    return false;
 }
 
 }  // namespace xprobe

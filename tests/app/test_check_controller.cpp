@@ -48,7 +48,7 @@ Outcome runCheck(Leap::Controller& controller, const std::function<void()>& afte
     return out;
 }
 
-} // namespace
+}  // namespace
 
 TEST(CheckController, NoServiceIsReportedOnceAfterTwoSecondsOfWallTimeEvenWithBusyThreads) {
     Leap::Controller controller{std::string()};

@@ -44,7 +44,7 @@ double scale() {
     return ok && s > 0 ? s : 1.0;
 }
 
-} // namespace
+}  // namespace
 
 TEST(DesktopPlacement, BannerFollowsThePointerSpaceAndBalloonTheMainDisplay) {
     Display* dpy = XOpenDisplay(nullptr);

@@ -116,7 +116,7 @@ wait 60s
     }
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

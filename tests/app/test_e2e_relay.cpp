@@ -60,11 +60,16 @@ TEST(RelayEndToEnd, TheSourcesHandDrivesTheDestinationsPointerAndClicksThere) {
     AppProcess source, destination;
     ASSERT_TRUE(source.ready() && destination.ready());
     const int port = 14155;
-    apptest::writeSettings({{DisableTutorial, 1}, {NetworkMode, 1}, {DestinationIpAddress1, 10},
-                            {DestinationIpAddress2, 77}, {DestinationIpAddress3, 0}, {DestinationIpAddress4, 2},
+    apptest::writeSettings({{DisableTutorial, 1},
+                            {NetworkMode, 1},
+                            {DestinationIpAddress1, 10},
+                            {DestinationIpAddress2, 77},
+                            {DestinationIpAddress3, 0},
+                            {DestinationIpAddress4, 2},
                             {DestinationPort, port}},
                            source.settingsDir());
-    apptest::writeSettings({{DisableTutorial, 1}, {NetworkMode, 2}, {DestinationPort, port}}, destination.settingsDir());
+    apptest::writeSettings({{DisableTutorial, 1}, {NetworkMode, 2}, {DestinationPort, port}},
+                           destination.settingsDir());
 
     // The destination in a namespace of its own; it starts once its end of the link is there.
     QProcessEnvironment env = destination.environment();
@@ -72,16 +77,19 @@ TEST(RelayEndToEnd, TheSourcesHandDrivesTheDestinationsPointerAndClicksThere) {
     destination.process.setProcessEnvironment(env);
     destination.process.setStandardOutputFile(destination.logPath());
     destination.process.setStandardErrorFile(destination.logPath());
-    const QString netnsUp = "while ! ip link show vdst >/dev/null 2>&1; do sleep 0.05; done; "
-                            "ip link set lo up && ip addr add 10.77.0.2/24 dev vdst && ip link set vdst up && exec \"$0\"";
+    const QString netnsUp =
+        "while ! ip link show vdst >/dev/null 2>&1; do sleep 0.05; done; "
+        "ip link set lo up && ip addr add 10.77.0.2/24 dev vdst && ip link set vdst up && exec \"$0\"";
     destination.process.start("unshare", {"-n", "sh", "-c", netnsUp, destination.programPath()});
     ASSERT_TRUE(destination.process.waitForStarted(10000));
     const QString pid = QString::number(destination.process.processId());
     const QString ownNs = QFileInfo("/proc/self/ns/net").symLinkTarget();
-    ASSERT_TRUE(waitFor([&] {
-        const QString ns = QFileInfo("/proc/" + pid + "/ns/net").symLinkTarget();
-        return !ns.isEmpty() && ns != ownNs;
-    }, 10000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QString ns = QFileInfo("/proc/" + pid + "/ns/net").symLinkTarget();
+            return !ns.isEmpty() && ns != ownNs;
+        },
+        10000));
     ASSERT_TRUE(run("ip", {"link", "add", "vsrc", "type", "veth", "peer", "name", "vdst"}));
     ASSERT_TRUE(run("ip", {"link", "set", "vdst", "netns", pid}));
     ASSERT_TRUE(run("ip", {"addr", "add", "10.77.0.1/24", "dev", "vsrc"}));
@@ -120,7 +128,7 @@ TEST(RelayEndToEnd, TheSourcesHandDrivesTheDestinationsPointerAndClicksThere) {
     EXPECT_EQ(destination.quit(), 0) << destination.output().constData();
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

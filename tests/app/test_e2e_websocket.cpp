@@ -47,12 +47,15 @@ TEST(EndToEndWebSocket, APinchClicksAndThePalmMovesThePointer) {
     ASSERT_TRUE(sim.start(script, {"--websocket", "0"}));
     QByteArray said;
     QString url;
-    ASSERT_TRUE(waitFor([&] {
-        said += sim.process.readAllStandardError();
-        const auto m = QRegularExpression("ws://127\\.0\\.0\\.1:\\d+/v6\\.json").match(QString::fromUtf8(said));
-        if (m.hasMatch()) url = m.captured(0);
-        return !url.isEmpty();
-    }, 10000)) << said.constData();
+    ASSERT_TRUE(waitFor(
+        [&] {
+            said += sim.process.readAllStandardError();
+            const auto m = QRegularExpression("ws://127\\.0\\.0\\.1:\\d+/v6\\.json").match(QString::fromUtf8(said));
+            if (m.hasMatch()) url = m.captured(0);
+            return !url.isEmpty();
+        },
+        10000))
+        << said.constData();
     x.read(0);
     ASSERT_TRUE(app.start({"--tracking", url}));
 
@@ -70,7 +73,7 @@ TEST(EndToEndWebSocket, APinchClicksAndThePalmMovesThePointer) {
     EXPECT_EQ(app.quit(), 0) << app.output().constData();
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -51,12 +51,14 @@ public:
 
     template <class Wanted>
     bool reaches(Wanted wanted) {
-        return waitFor([&] {
-            poll(true);
-            unsigned mask = 0;
-            x_.pointer(&p.x, &p.y, &mask);
-            return wanted();
-        }, 60000);
+        return waitFor(
+            [&] {
+                poll(true);
+                unsigned mask = 0;
+                x_.pointer(&p.x, &p.y, &mask);
+                return wanted();
+            },
+            60000);
     }
     bool nearCentre() const { return std::abs(p.x - width / 2) <= 3 && std::abs(p.y - height / 2) <= 3; }
     // The last events in flight; the pointer is no longer followed, so a press now has no place.
@@ -109,4 +111,4 @@ public:
     std::vector<xwatch::ButtonEvent> otherButtons;
 };
 
-} // namespace apptest
+}  // namespace apptest

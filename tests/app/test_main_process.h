@@ -23,9 +23,7 @@
 
 namespace apptest {
 
-inline bool waitFor(const std::function<bool()>& condition, int ms = 30000) {
-    return QTest::qWaitFor(condition, ms);
-}
+inline bool waitFor(const std::function<bool()>& condition, int ms = 30000) { return QTest::qWaitFor(condition, ms); }
 
 class AppProcess {
 public:
@@ -117,4 +115,4 @@ inline Window findWindowNamed(Display* dpy, Window top, const char* name) {
     return found;
 }
 
-} // namespace apptest
+}  // namespace apptest

@@ -25,8 +25,9 @@ TEST(MainStart, WithoutATrayHostItSaysSoAndExitsWithOneWritingNoSettings) {
     ASSERT_NE(dpy, nullptr);
     Window box = 0;
     // The program waits a few seconds for a tray host before it gives up.
-    ASSERT_TRUE(waitFor([&] { return (box = apptest::findWindowNamed(dpy, DefaultRootWindow(dpy), "Velmo Mouse")) != 0; }))
-        << app.output().constData();
+    ASSERT_TRUE(waitFor([&] {
+        return (box = apptest::findWindowNamed(dpy, DefaultRootWindow(dpy), "Velmo Mouse")) != 0;
+    })) << app.output().constData();
     EXPECT_TRUE(app.running());  // the message box waits for the user
     EXPECT_FALSE(QFile::exists(app.settingsPath()));
 
@@ -52,8 +53,8 @@ TEST(MainStart, ALateTrayHostIsWaitedForAndSigtermQuitsSavingTheSettings) {
     ASSERT_TRUE(app.start());
     QTest::qWait(1500);
     QProcess tray;
-    tray.start(QStringLiteral("trayer"), QStringList{"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
-                                                     "200", "--height", "32"});
+    tray.start(QStringLiteral("trayer"), QStringList{"--edge", "top", "--align", "right", "--widthtype", "pixel",
+                                                     "--width", "200", "--height", "32"});
     ASSERT_TRUE(tray.waitForStarted(10000));
 
     // Up and running: the engine has read (here: written) its settings file at start.
@@ -102,8 +103,8 @@ TEST(MainStart, WithoutAnX11DisplayItSaysSoInOneLineAndExitsWithOne) {
 
 TEST(MainStart, OneCopyPerUserAndDisplayAndACrashedCopyDoesNotBlockTheNext) {
     QProcess tray;
-    tray.start(QStringLiteral("trayer"), QStringList{"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
-                                                     "200", "--height", "32"});
+    tray.start(QStringLiteral("trayer"), QStringList{"--edge", "top", "--align", "right", "--widthtype", "pixel",
+                                                     "--width", "200", "--height", "32"});
     ASSERT_TRUE(tray.waitForStarted(10000));
 
     // Three copies in folders of their own, one user, one display, one runtime folder.
@@ -140,7 +141,7 @@ TEST(MainStart, OneCopyPerUserAndDisplayAndACrashedCopyDoesNotBlockTheNext) {
     tray.waitForFinished(10000);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     // The message box can go (the program ends) between finding it and focusing it: Xlib's default

@@ -48,7 +48,10 @@ void clickAt(Display* dpy, QPoint p) {
 }
 
 QImage grabScreen(const QRect& r) {
-    return QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage().convertToFormat(QImage::Format_RGB32);
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, r.x(), r.y(), r.width(), r.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 // Share of pixels (sampled every 4th row and column) equal to the picture's, outside the top-left
@@ -89,7 +92,7 @@ int darkPixels(const QImage& img) {
     return n;
 }
 
-} // namespace
+}  // namespace
 
 TEST(NotificationWindow, PictureKindsShowTheirPictureAtTheirSize) {
     XDisplay x;
@@ -158,7 +161,7 @@ TEST(NotificationWindow, BalloonStandsNearTheTopRightAndShowsItsText) {
     EXPECT_LE(label->heightForWidth(label->width()), label->height());
 
     QSignalSpy closed(balloon, &NotificationWindow::baloonClosed);
-    balloon->close(); // deletes itself on close
+    balloon->close();  // deletes itself on close
     EXPECT_TRUE(waitFor([&] { return closed.count() == 1; }));
 
     NotificationWindow placed(nullptr, 400, 300, 0);
@@ -217,8 +220,8 @@ TEST(AppImages, EmbeddedTrayIconsAreGreenAndGrayInEverySize) {
         const char* path;
         bool green;
     };
-    for (const Case& c : {Case{":/images/icon_green/velmo_green.ico", true},
-                          Case{":/images/icon_gray/velmo_gray.ico", false}}) {
+    for (const Case& c :
+         {Case{":/images/icon_green/velmo_green.ico", true}, Case{":/images/icon_gray/velmo_gray.ico", false}}) {
         SCOPED_TRACE(c.path);
         QImageReader reader(c.path);
         EXPECT_GE(reader.imageCount(), 4);

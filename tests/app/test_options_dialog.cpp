@@ -71,7 +71,8 @@ TEST(OptionsForm, HasEveryNamedWidgetWithItsClass) {
     EXPECT_EQ(d.minimumSize(), QSize(1024, 530));
     EXPECT_EQ(d.maximumSize(), QSize(1024, 530));
     EXPECT_TRUE(ui->okButton->isDefault());
-    EXPECT_FALSE(ui->okButton->autoDefault() || ui->cancelButton->autoDefault() || ui->restoreDefaultButton->autoDefault());
+    EXPECT_FALSE(ui->okButton->autoDefault() || ui->cancelButton->autoDefault() ||
+                 ui->restoreDefaultButton->autoDefault());
     EXPECT_EQ(ui->tabWidgetOptions->currentIndex(), 0);
     EXPECT_EQ(ui->tabWidgetOptions->tabText(3), "Keyboard Actions");
     EXPECT_EQ(ui->checkBoxSendStats->text(), "   (please help us to improve Velmo Mouse App)");
@@ -98,13 +99,13 @@ struct SliderCase {
     Setter set;
     Getter get;
     int steps;
-    float value;          // given to the setter (ms for the times)
-    int position;         // where the slider stands
-    const char* label;    // what the label shows
-    float stored;         // what the getter gives back
-    int moveTo;           // the user moves the slider here ...
-    const char* moved;    // ... and the label shows this
-    float movedStored;    // ... and the getter gives this
+    float value;        // given to the setter (ms for the times)
+    int position;       // where the slider stands
+    const char* label;  // what the label shows
+    float stored;       // what the getter gives back
+    int moveTo;         // the user moves the slider here ...
+    const char* moved;  // ... and the label shows this
+    float movedStored;  // ... and the getter gives this
 };
 
 void setOffset(UserOptionDlg* d, float v) { d->setCursorPosOffset(static_cast<int>(v)); }
@@ -121,8 +122,8 @@ TEST(OptionsDialog, SliderScalesLabelsAndReadBackInADecimalCommaLocale) {
          1230, 10, "0.10", 100},
         {D::SliderThumbForePress, &D::setThumbForePressSensitivity, &D::getThumbForePressSensitivity, 18, 0.15f, 3,
          "0.15", 0.15f, 2, "0.15", 0.15f},
-        {D::SliderThumbMiddlePress, &D::setThumbMiddlePressSensitivity, &D::getThumbMiddlePressSensitivity, 18, 0.05f, 0,
-         "0.05", 0.05f, 18, "0.95", 0.95f},
+        {D::SliderThumbMiddlePress, &D::setThumbMiddlePressSensitivity, &D::getThumbMiddlePressSensitivity, 18, 0.05f,
+         0, "0.05", 0.05f, 18, "0.95", 0.95f},
         {D::SliderThumbRingPress, &D::setThumbRingPressSensitivity, &D::getThumbRingPressSensitivity, 18, 0.95f, 18,
          "0.95", 0.95f, 0, "0.05", 0.05f},
         {D::SliderThumbPinkyPress, &D::setThumbPinkyPressSensitivity, &D::getThumbPinkyPressSensitivity, 18, 0.33f, 6,
@@ -302,10 +303,13 @@ TEST(OptionsDialog, StartAtLoginWritesReplacesAndRemovesTheAutostartEntry) {
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     const QString entry = config.path() + "/autostart/velmo-mouse.desktop";
     ASSERT_EQ(AutoStartEntry::path(), entry);
-    const QByteArray expected = "[Desktop Entry]\nType=Application\nName=Velmo Mouse\n"
-                                "Comment=Drive the pointer with one hand over the hand-tracking sensor\n"
-                                "Exec=\"" + QCoreApplication::applicationFilePath().toUtf8() + "\"\n"
-                                "Terminal=false\nX-GNOME-Autostart-enabled=true\n";
+    const QByteArray expected =
+        "[Desktop Entry]\nType=Application\nName=Velmo Mouse\n"
+        "Comment=Drive the pointer with one hand over the hand-tracking sensor\n"
+        "Exec=\"" +
+        QCoreApplication::applicationFilePath().toUtf8() +
+        "\"\n"
+        "Terminal=false\nX-GNOME-Autostart-enabled=true\n";
 
     UserOptionDlg d(nullptr, 0);
     d.initConnections();
@@ -339,7 +343,7 @@ TEST(OptionsDialog, StartAtLoginWritesReplacesAndRemovesTheAutostartEntry) {
     qunsetenv("XDG_CONFIG_HOME");
 }
 
-} // namespace
+}  // namespace
 
 // Every one-line caption is whole at the dialog's fixed geometry in the system's default font: a
 // label or check box whose text needs more than its widget's width loses its end.
@@ -356,7 +360,7 @@ TEST(OptionsForm, EveryOneLineCaptionFitsItsWidget) {
         if (auto* label = qobject_cast<QLabel*>(w)) {
             if (label->wordWrap() || label->text().isEmpty()) continue;
             text = Qt::mightBeRichText(label->text()) ? QTextDocumentFragment::fromHtml(label->text()).toPlainText()
-                                                       : label->text();
+                                                      : label->text();
             need = label->fontMetrics().horizontalAdvance(text) + 2 * label->margin();
         } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
             if (box->text().isEmpty()) continue;
@@ -369,7 +373,10 @@ TEST(OptionsForm, EveryOneLineCaptionFitsItsWidget) {
         w->ensurePolished();
         if (need > w->width())
             cut << QStringLiteral("%1 \"%2\" (%3 px, has %4; %5)")
-                       .arg(w->objectName(), text.left(60)).arg(need).arg(w->width()).arg(w->font().toString());
+                       .arg(w->objectName(), text.left(60))
+                       .arg(need)
+                       .arg(w->width())
+                       .arg(w->font().toString());
     }
     QApplication::setFont(before);
     EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();

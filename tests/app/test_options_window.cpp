@@ -96,10 +96,10 @@ TEST_F(OptionsWindow, CancelAfterEditsChangesNoParameterAndOkStoresEveryValue) {
     EXPECT_EQ(ui->comboBoxControllerPos->currentIndex(), 0);
 
     d = open();
-    ui->horizontalSliderDoubleClickTime->setValue(20);              // 1.50 s
-    ui->horizontalSliderThumbForePressSensitivity->setValue(8);      // 0.45
-    ui->horizontalSliderThumbForeReleaseSensitivity->setValue(4);    // shown 0.25
-    ui->comboBoxThumbMiddle->setCurrentIndex(5);                     // APP SWITCHER
+    ui->horizontalSliderDoubleClickTime->setValue(20);             // 1.50 s
+    ui->horizontalSliderThumbForePressSensitivity->setValue(8);    // 0.45
+    ui->horizontalSliderThumbForeReleaseSensitivity->setValue(4);  // shown 0.25
+    ui->comboBoxThumbMiddle->setCurrentIndex(5);                   // APP SWITCHER
     ui->comboBoxForeFingerCircle->setCurrentIndex(0);
     ui->spinBoxDestPort->setValue(15000);
     ui->checkBoxGraphicFx->setChecked(false);
@@ -112,14 +112,10 @@ TEST_F(OptionsWindow, CancelAfterEditsChangesNoParameterAndOkStoresEveryValue) {
         const char* line;
     };
     const Stored expected[] = {
-        {DoubleClickTime, 1500, "1500.000000"},
-        {ThumbForePressSensitivity, 0.45f, "0.450000"},
-        {ThumbForeReleaseSensitivity, 0.8f, "0.800000"},
-        {ThumbMiddleAction, 4, "4.000000"},
-        {ThumbMiddleKeyboardAction, 1, "1.000000"},
-        {ForeFingerCircleAction, 0, "0.000000"},
-        {DestinationPort, 15000, "15000.000000"},
-        {EnableGraphicFx, 0, "0.000000"},
+        {DoubleClickTime, 1500, "1500.000000"},          {ThumbForePressSensitivity, 0.45f, "0.450000"},
+        {ThumbForeReleaseSensitivity, 0.8f, "0.800000"}, {ThumbMiddleAction, 4, "4.000000"},
+        {ThumbMiddleKeyboardAction, 1, "1.000000"},      {ForeFingerCircleAction, 0, "0.000000"},
+        {DestinationPort, 15000, "15000.000000"},        {EnableGraphicFx, 0, "0.000000"},
         {MoveAfterClickTime, 300, "300.000000"},
     };
     const QList<QByteArray> lines = settingsLines();
@@ -146,7 +142,8 @@ TEST_F(OptionsWindow, RestoreDefaultThenQuitWithoutOkWritesTheDefaults) {
     EXPECT_EQ(ui->labelDoubleClickTime_2->text(), "1.00");
     EXPECT_EQ(ui->tableWidgetKeyboardAction->rowCount(), 3);
     EXPECT_FALSE(window->notifyClicksAction()->isChecked());
-    const int width = window->listener().engine().getWidthOfScreen(), height = window->listener().engine().getHeightOfScreen();
+    const int width = window->listener().engine().getWidthOfScreen(),
+              height = window->listener().engine().getHeightOfScreen();
     window.reset();
 
     VelmoGestures defaults;
@@ -242,8 +239,12 @@ TEST_F(OptionsWindow, PlanePresetsLoadOnlyWhenTheUserPicksAPlane) {
 
 TEST_F(OptionsWindow, DeletedKeyboardActionsTakeTheStoredPinchesAlong) {
     // Fore on FN+F9 (2), ring on ESC KEY (0), pinky on APP SWITCHER (1).
-    writeSettings({{ThumbForeAction, 4}, {ThumbForeKeyboardAction, 2}, {ThumbRingAction, 4},
-                   {ThumbRingKeyboardAction, 0}, {ThumbPinkyAction, 4}, {ThumbPinkyKeyboardAction, 1}});
+    writeSettings({{ThumbForeAction, 4},
+                   {ThumbForeKeyboardAction, 2},
+                   {ThumbRingAction, 4},
+                   {ThumbRingKeyboardAction, 0},
+                   {ThumbPinkyAction, 4},
+                   {ThumbPinkyKeyboardAction, 1}});
     UserOptionDlg* d = open();
     VelmoWindow& w = *window;
     Ui_UserOptionDlg* ui = d->form();
@@ -257,7 +258,8 @@ TEST_F(OptionsWindow, DeletedKeyboardActionsTakeTheStoredPinchesAlong) {
     const Pinch afterOne[4] = {{4, 1}, {2, 0}, {4, 0}, {0, 0}};
     for (int p = 0; p < 4; ++p) {
         EXPECT_FLOAT_EQ(w.listener().engine().GetUserParam(ThumbForeAction + p), afterOne[p].action) << p;
-        EXPECT_FLOAT_EQ(w.listener().engine().GetUserParam(ThumbForeKeyboardAction + p), afterOne[p].keyboardIndex) << p;
+        EXPECT_FLOAT_EQ(w.listener().engine().GetUserParam(ThumbForeKeyboardAction + p), afterOne[p].keyboardIndex)
+            << p;
     }
     EXPECT_EQ(w.listener().engine().GetKeyboardActions()->names(), (QList<QString>{"ESC KEY", "FN+F9 KEY"}));
     ui->cancelButton->click();
@@ -274,6 +276,6 @@ TEST_F(OptionsWindow, DeletedKeyboardActionsTakeTheStoredPinchesAlong) {
     EXPECT_EQ(lines.value(ThumbForeAction), "0.000000");
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) { return runTrayTests(argc, argv); }

@@ -41,11 +41,12 @@ protected:
     QByteArray archive;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ResourceConfigTest, OnlyLinesStartingWithZipAreReplaced) {
-    writeFile(list, "# Resources\n[Popular]\nZip=/old/place/SdkTrays.zip\n#Zip=/commented.zip\n"
-                    "  Zip=/indented.zip\r\nFileSystem=media/Zip=inside\nZip=last");
+    writeFile(list,
+              "# Resources\n[Popular]\nZip=/old/place/SdkTrays.zip\n#Zip=/commented.zip\n"
+              "  Zip=/indented.zip\r\nFileSystem=media/Zip=inside\nZip=last");
     EXPECT_EQ(ResourceConfig::rewrite(resDir), list);
     EXPECT_EQ(readFile(list), "# Resources\n[Popular]\n" + archive + "\n#Zip=/commented.zip\n" + archive +
                                   "\r\nFileSystem=media/Zip=inside\n" + archive);

@@ -65,8 +65,8 @@ TEST(TrayNetworkMode, SocketsAtStartUpAndEachModeKeepsToItsOwn) {
         engine.InitParameters();
         engine.EncodeParameters();
         for (auto v : {std::make_pair(int(NetworkMode), 1.0f), std::make_pair(int(DestinationIpAddress1), 127.0f),
-                       std::make_pair(int(DestinationIpAddress4), 2.0f), std::make_pair(int(DestinationPort), float(port)),
-                       std::make_pair(int(DisableTutorial), 1.0f)})
+                       std::make_pair(int(DestinationIpAddress4), 2.0f),
+                       std::make_pair(int(DestinationPort), float(port)), std::make_pair(int(DisableTutorial), 1.0f)})
             engine.SetUserParam(v.second, v.first);
         engine.parameters().setSettingsDir(QCoreApplication::applicationDirPath());
         ASSERT_EQ(engine.WriteParameters(), 0);
@@ -130,7 +130,7 @@ TEST(TrayNetworkMode, SocketsAtStartUpAndEachModeKeepsToItsOwn) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return portBound(next) && !portBound(heard); }, 5000));
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -15,9 +15,7 @@
 
 namespace apptest {
 
-inline QString localSettingsPath() {
-    return QDir(QCoreApplication::applicationDirPath()).filePath("velmo.dat");
-}
+inline QString localSettingsPath() { return QDir(QCoreApplication::applicationDirPath()).filePath("velmo.dat"); }
 
 // A settings file written by the engine's own writer: the defaults with the given user values, in
 // dir or else beside the executable.
@@ -31,7 +29,7 @@ inline void writeSettings(std::initializer_list<std::pair<int, float>> values, Q
     ASSERT_EQ(engine.WriteParameters(), 0);
 }
 
-} // namespace apptest
+}  // namespace apptest
 
 // Outside any namespace: Q_INIT_RESOURCE declares the resource loader where it is used.
 inline int runTrayTests(int argc, char** argv) {

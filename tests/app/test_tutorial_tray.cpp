@@ -33,9 +33,7 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()>& condition, int ms = 20000) {
-    return QTest::qWaitFor(condition, ms);
-}
+bool waitFor(const std::function<bool()>& condition, int ms = 20000) { return QTest::qWaitFor(condition, ms); }
 
 long long frames(VelmoWindow& w) {
     return w.tutorialLauncher().visualiser() ? w.tutorialLauncher().visualiser()->frameCount() : -1;
@@ -219,7 +217,8 @@ TEST_F(TutorialTray, ABrokenPluginListGivesOneMessageAndTheTrayRunsOn) {
     ASSERT_TRUE(waitFor([&] { return w.tutorialLauncher().message() != nullptr; }));
     QDir(resources).removeRecursively();
     EXPECT_TRUE(w.tutorialLauncher().message()->isVisible());
-    EXPECT_TRUE(w.tutorialLauncher().message()->text().contains("RenderSystem_GL")) << w.tutorialLauncher().message()->text().toStdString();
+    EXPECT_TRUE(w.tutorialLauncher().message()->text().contains("RenderSystem_GL"))
+        << w.tutorialLauncher().message()->text().toStdString();
     EXPECT_EQ(w.tutorialLauncher().window(), nullptr);
     EXPECT_EQ(w.tutorialLauncher().visualiser(), nullptr);
     EXPECT_EQ(w.listener().engine().isInteractiveTutorial(), 0);
@@ -245,9 +244,11 @@ TEST_F(TutorialTray, ADisplayWithoutGlGivesOneMessageAndTheTrayRunsOn) {
     VelmoWindow& w = *window;
     for (int attempt = 0; attempt < 2; ++attempt) {
         w.tutorialAction()->trigger();
-        ASSERT_TRUE(waitFor([&] { return w.tutorialLauncher().message() != nullptr && w.tutorialLauncher().window() == nullptr; }));
+        ASSERT_TRUE(waitFor(
+            [&] { return w.tutorialLauncher().message() != nullptr && w.tutorialLauncher().window() == nullptr; }));
         EXPECT_TRUE(w.tutorialLauncher().message()->isVisible());
-        EXPECT_TRUE(w.tutorialLauncher().message()->text().contains("GLX")) << w.tutorialLauncher().message()->text().toStdString();
+        EXPECT_TRUE(w.tutorialLauncher().message()->text().contains("GLX"))
+            << w.tutorialLauncher().message()->text().toStdString();
         EXPECT_EQ(w.tutorialLauncher().visualiser(), nullptr);
         EXPECT_EQ(w.listener().engine().isInteractiveTutorial(), 0);
         EXPECT_FALSE(ogreRootExists());
@@ -315,6 +316,6 @@ TEST_F(TutorialTray, AMissingOrBrokenModuleGivesOneMessageAndTheTrayRunsOn) {
     EXPECT_TRUE(ogreRootExists());
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) { return runTrayTests(argc, argv); }

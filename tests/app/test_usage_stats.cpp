@@ -30,10 +30,10 @@ struct Credentials {
 
 Credentials makeSelfSigned(const QString& dir, const QString& name) {
     const QString keyPath = dir + "/" + name + ".key", certPath = dir + "/" + name + ".pem";
-    const int rc = QProcess::execute("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt",
-                                                 "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", keyPath,
-                                                 "-out", certPath, "-days", "2", "-subj", "/CN=127.0.0.1",
-                                                 "-addext", "subjectAltName=IP:127.0.0.1"});
+    const int rc =
+        QProcess::execute("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                                      "-nodes", "-keyout", keyPath, "-out", certPath, "-days", "2", "-subj",
+                                      "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
     Credentials c;
     if (rc != 0) return c;
     QFile k(keyPath), p(certPath);
@@ -169,7 +169,7 @@ QTemporaryDir* UsageStatsTest::dir = nullptr;
 Credentials* UsageStatsTest::trusted = nullptr;
 Credentials* UsageStatsTest::untrusted = nullptr;
 
-} // namespace
+}  // namespace
 
 TEST_F(UsageStatsTest, ReportsReachTheServerWithTheExactQuery) {
     TestServer server(trusted);
@@ -205,7 +205,8 @@ TEST_F(UsageStatsTest, SilentServerFailsAtTheBoundWithoutRunningQueuedEvents) {
     QObject context;
     int queuedRuns = 0;
     QTimer::singleShot(0, &context, [&] { ++queuedRuns; });
-    QMetaObject::invokeMethod(&context, [&] { ++queuedRuns; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &context, [&] { ++queuedRuns; }, Qt::QueuedConnection);
 
     QElapsedTimer clock;
     clock.start();

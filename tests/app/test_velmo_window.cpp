@@ -63,13 +63,9 @@ const char* const texts[VelmoWindow::eventCount] = {
     "Shortcut Key Released",
 };
 
-bool waitFor(const std::function<bool()>& condition, int ms = 15000) {
-    return QTest::qWaitFor(condition, ms);
-}
+bool waitFor(const std::function<bool()>& condition, int ms = 15000) { return QTest::qWaitFor(condition, ms); }
 
-QString settingsPath() {
-    return QDir(QCoreApplication::applicationDirPath()).filePath("velmo.dat");
-}
+QString settingsPath() { return QDir(QCoreApplication::applicationDirPath()).filePath("velmo.dat"); }
 
 // The user table line of the settings file, decoded.
 QByteArray settingsLine(int index) {
@@ -113,8 +109,8 @@ public:
         scriptFile.write(script);
         scriptFile.flush();
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QStringLiteral(VELMO_HANDSIM), {"--socket", QDir(runtimeDir->path()).filePath("velmo-tracking.sock"),
-                                      scriptFile.fileName()});
+        process.start(QStringLiteral(VELMO_HANDSIM),
+                      {"--socket", QDir(runtimeDir->path()).filePath("velmo-tracking.sock"), scriptFile.fileName()});
         process.waitForStarted();
         waitFor([&] { return QFile::exists(QDir(runtimeDir->path()).filePath("velmo-tracking.sock")); }, 10000);
     }
@@ -320,13 +316,17 @@ TEST_F(TrayWindow, AutoStartCentresThePointerAndClicksOnce) {
     VelmoWindow& w = make();
     int px = 0, py = 0;
     unsigned mask = 0;
-    EXPECT_TRUE(waitFor([&] { return x.pointer(&px, &py, &mask) && px == x.screenWidth() / 2 && py == x.screenHeight() / 2; }))
-        << px << "," << py;
+    EXPECT_TRUE(waitFor([&] {
+        return x.pointer(&px, &py, &mask) && px == x.screenWidth() / 2 && py == x.screenHeight() / 2;
+    })) << px
+        << "," << py;
     std::vector<xwatch::ButtonEvent> seen;
-    waitFor([&] {
-        for (const auto& e : x.read(50)) seen.push_back(e);
-        return seen.size() >= 2;
-    }, 5000);
+    waitFor(
+        [&] {
+            for (const auto& e : x.read(50)) seen.push_back(e);
+            return seen.size() >= 2;
+        },
+        5000);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_TRUE(seen[0].press);
     EXPECT_EQ(seen[0].button, 1);
@@ -510,7 +510,7 @@ TEST_F(TrayWindow, ShutDownSavesTheSettingsAndRemovesTheListenerBeforeClosingThe
     EXPECT_EQ(settingsLine(NotifyClicks), "1.000000");
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     // The program's tracking socket goes to a folder of this test's own.

@@ -15,19 +15,16 @@
 
 using namespace Leap::detail;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FrameBuilder builder;
     bool autoBox = false;
     const ServiceClient::Sink sink = [&](ServiceEvent&& ev) {
         switch (ev.kind) {
         case ServiceEvent::Kind::Device:
-            if (ev.device.attached)
-                builder.reset(ev.device.nominalFps);
+            if (ev.device.attached) builder.reset(ev.device.nominalFps);
             break;
         case ServiceEvent::Kind::Config:
-            if (ev.key == "interaction_box_auto")
-                autoBox = ev.value;
+            if (ev.key == "interaction_box_auto") autoBox = ev.value;
             break;
         case ServiceEvent::Kind::Frame: {
             const FrameRef f = builder.build(ev.frame, autoBox, true);
@@ -47,14 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
+        if (end == std::string::npos) end = text.size();
         const std::string line = text.substr(start, end - start);
         // Nothing that is not JSON gets through, in any field.
         Leap::protocol::Message message;
         std::string error;
-        if (Leap::protocol::decode(line, message, error))
-            check(json::isJson(line));
+        if (Leap::protocol::decode(line, message, error)) check(json::isJson(line));
         ServiceClient::handleLine(line, sink);
         start = end + 1;
     }

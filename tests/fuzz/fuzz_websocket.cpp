@@ -17,24 +17,18 @@ using namespace Leap::detail;
 
 namespace {
 
-bool finite(const Vector& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
+bool finite(const Vector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-} // namespace
+}  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     websocket::Message msg;
     std::string error;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    if (!websocket::decode(text, msg, error))
-        return 0;
+    if (!websocket::decode(text, msg, error)) return 0;
     // Nothing that is not JSON gets through, in any field.
     check(json::isJson(text));
-    if (msg.type != websocket::Type::Frame)
-        return 0;
+    if (msg.type != websocket::Type::Frame) return 0;
     // What the decoder lets through stays within what the rest of the layer expects.
     check(msg.frame.hands.size() <= static_cast<size_t>(websocket::MAX_HANDS));
     for (const RawHand& h : msg.frame.hands) {
@@ -44,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const RawFinger& f : h.fingers) {
             check(std::isfinite(f.width) && f.width > 0.0f);
             for (const Vector& j : f.joints)
-                check(finite(j) && std::fabs(j.x) <= websocket::MAX_COORDINATE
-                    && std::fabs(j.y) <= websocket::MAX_COORDINATE && std::fabs(j.z) <= websocket::MAX_COORDINATE);
+                check(finite(j) && std::fabs(j.x) <= websocket::MAX_COORDINATE &&
+                      std::fabs(j.y) <= websocket::MAX_COORDINATE && std::fabs(j.z) <= websocket::MAX_COORDINATE);
         }
     }
     FrameBuilder builder;
@@ -54,8 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const FrameRef f = builder.build(msg.frame, false, true);
         check(f != nullptr);
         check(std::isfinite(f->fps) && f->fps > 0.0f);
-        for (const GestureData& g : f->gestures)
-            check(g.hand >= 0 && g.hand < static_cast<int>(f->hands.size()));
+        for (const GestureData& g : f->gestures) check(g.hand >= 0 && g.hand < static_cast<int>(f->hands.size()));
         msg.frame.timestamp += 8333;
     }
     return 0;

@@ -6,9 +6,7 @@
 // Ogre 1.12 (Debian) frees the pixels its image codec allocated with malloc through delete[] on
 // every texture load; AddressSanitizer would stop there. Its other checks stay on, and
 // ASAN_OPTIONS still overrides this default.
-extern "C" const char* __asan_default_options() {
-    return "alloc_dealloc_mismatch=0";
-}
+extern "C" const char* __asan_default_options() { return "alloc_dealloc_mismatch=0"; }
 
 // An empty folder would pin nothing, silently.
 static_assert(sizeof(VELMO_OGRE_PLUGIN_DIR) > 1, "VELMO_OGRE_PLUGIN_DIR names no folder");
@@ -26,4 +24,4 @@ struct PinRendererLibraries {
     }
 } pin;
 
-} // namespace
+}  // namespace

@@ -40,9 +40,7 @@ protected:
     void createScene() override { mSceneMgr->setAmbientLight(Ogre::ColourValue(0, 0, 0)); }
 };
 
-bool waitFor(const std::function<bool()>& condition, int ms = 20000) {
-    return QTest::qWaitFor(condition, ms);
-}
+bool waitFor(const std::function<bool()>& condition, int ms = 20000) { return QTest::qWaitFor(condition, ms); }
 
 // One tutorial as its owner runs it: the application is deleted when the window reports its end.
 struct Tutorial {
@@ -67,9 +65,7 @@ struct Tutorial {
         render.startRendering();
         return true;
     }
-    ~Tutorial() {
-        delete window;
-    }
+    ~Tutorial() { delete window; }
 };
 
 // The owner's timer renders, as in the program.
@@ -118,9 +114,7 @@ void closeRequest(QWidget* w) {
     XFlush(d);
 }
 
-QImage screenshot() {
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-}
+QImage screenshot() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
 
 int brightPixels(const QImage& img, const QRect& area) {
     int n = 0;
@@ -274,7 +268,7 @@ TEST(TutorialFrame, BrokenPluginListIsReportedNotThrown) {
     delete window;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -31,9 +31,9 @@ public:
 struct Decision {
     enum Kind { Button, Wheel, WheelReset, Move };
     Kind kind = Button;
-    int button = 0;    // Button: 1 left, 2 right, 3 middle, 4 keyboard action
+    int button = 0;  // Button: 1 left, 2 right, 3 middle, 4 keyboard action
     bool press = false;
-    bool up = false;   // Wheel: forward
+    bool up = false;  // Wheel: forward
     float delta = 0.0f;
     int x = 0, y = 0;  // Move
 };
@@ -42,65 +42,57 @@ struct Decision {
 // come on the controller's thread and are taken on the run's.
 class EvalSink : public EngineSink {
 public:
-    explicit EvalSink(std::function<void()> released) : m_released(std::move(released)) { }
+    explicit EvalSink(std::function<void()> released) : m_released(std::move(released)) {}
 
-    std::vector<Decision> take()
-    {
+    std::vector<Decision> take() {
         std::lock_guard<std::mutex> lock(m_mutex);
         std::vector<Decision> out;
         out.swap(m_decisions);
         return out;
     }
 
-    void beginFrame() override { }
-    void endFrame() override { }
-    void pointerSpace(int* width, int* height) override
-    {
+    void beginFrame() override {}
+    void endFrame() override {}
+    void pointerSpace(int* width, int* height) override {
         *width = kScreenW;
         *height = kScreenH;
     }
-    void MousePointerMove(int x, int y, int, int) override
-    {
+    void MousePointerMove(int x, int y, int, int) override {
         Decision d;
         d.kind = Decision::Move;
         d.x = x;
         d.y = y;
         add(d);
     }
-    void GenerateAction(actionType type, int press, int, int, const QString&, const QString&, bool) override
-    {
-        if (type < LeftButton || type > KeyboardShortcut)
-            return;
+    void GenerateAction(actionType type, int press, int, int, const QString&, const QString&, bool) override {
+        if (type < LeftButton || type > KeyboardShortcut) return;
         Decision d;
         d.button = type == LeftButton ? 1 : type == RightButton ? 2 : type == MiddleButton ? 3 : 4;
         d.press = press != 0;
         add(d);
     }
-    void ResetMouseWheel() override
-    {
+    void ResetMouseWheel() override {
         Decision d;
         d.kind = Decision::WheelReset;
         add(d);
     }
-    void MouseWheelMove(float delta, int forward, int, float) override
-    {
+    void MouseWheelMove(float delta, int forward, int, float) override {
         Decision d;
         d.kind = Decision::Wheel;
         d.delta = delta;
         d.up = forward != 0;
         add(d);
     }
-    void GenerateFistDetected(bool) override { }
-    void setAutoHeight(bool) override { }
-    void setParam(int, float, int, int, int) override { }
-    void SetMousePointer() override { }
-    void announceSource() override { }
-    void sendAudioGraphicParam(bool, bool, bool) override { }
+    void GenerateFistDetected(bool) override {}
+    void setAutoHeight(bool) override {}
+    void setParam(int, float, int, int, int) override {}
+    void SetMousePointer() override {}
+    void announceSource() override {}
+    void sendAudioGraphicParam(bool, bool, bool) override {}
     void releaseHeldInput() override { m_released(); }
 
 private:
-    void add(const Decision& d)
-    {
+    void add(const Decision& d) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_decisions.push_back(d);
     }
@@ -115,8 +107,7 @@ private:
 struct WheelCounter {
     float scale = 0.3f;
     int sent = 0;
-    int add(float delta)
-    {
+    int add(float delta) {
         const double turns = double(delta) * double(scale) * double(Mouse::kNotchesPerTurn);
         const double target = std::isfinite(turns) ? std::max(0.0, turns) : 0.0;
         const int n = std::max(0, std::min(int(std::floor(target)) - sent, Mouse::kMaxNotchesPerCall));
@@ -125,21 +116,18 @@ struct WheelCounter {
     }
 };
 
-} // namespace
+}  // namespace
 
-handsim::Script vary(const handsim::Script& script, const RunSettings& settings)
-{
+handsim::Script vary(const handsim::Script& script, const RunSettings& settings) {
     handsim::Script out = script;
     for (handsim::Step& s : out.steps) {
-        if (settings.pinchSeconds > 0.0
-            && (s.kind == handsim::StepKind::Pinch || s.kind == handsim::StepKind::Spread))
+        if (settings.pinchSeconds > 0.0 && (s.kind == handsim::StepKind::Pinch || s.kind == handsim::StepKind::Spread))
             s.duration = settings.pinchSeconds;
-        if (!settings.mirror)
-            continue;
+        if (!settings.mirror) continue;
         if (s.kind == handsim::StepKind::Hand || (s.kind == handsim::StepKind::SecondHand && s.sideGiven))
             s.isRight = !s.isRight;
-        if (s.kind == handsim::StepKind::Hand || s.kind == handsim::StepKind::SecondHand
-            || s.kind == handsim::StepKind::MoveTo || s.kind == handsim::StepKind::MoveBy)
+        if (s.kind == handsim::StepKind::Hand || s.kind == handsim::StepKind::SecondHand ||
+            s.kind == handsim::StepKind::MoveTo || s.kind == handsim::StepKind::MoveBy)
             s.vector.x = -s.vector.x;
     }
     return out;
@@ -151,8 +139,7 @@ namespace {
 class Harness {
 public:
     Harness(int controllerPos, RunResult& result)
-        : m_listener(m_dir.path()), m_sink([this] { m_listener.engine().resetPinchState(); }), m_result(result)
-    {
+        : m_listener(m_dir.path()), m_sink([this] { m_listener.engine().resetPinchState(); }), m_result(result) {
         m_controller.addListener(m_listener);
         VelmoGestures& g = m_listener.engine();
         auto user = [&](int index, float value) {
@@ -169,8 +156,7 @@ public:
         m_wheel.scale = g.parameters().settings().wheelScaleFactor;
     }
 
-    ~Harness()
-    {
+    ~Harness() {
         m_listener.engine().setEngineObjects(nullptr, nullptr);
         m_controller.removeListener(m_listener);
     }
@@ -179,28 +165,22 @@ public:
 
     // Waits for everything pushed so far, then takes in what the engine decided meanwhile (at t
     // seconds into the run).
-    void collect(double t, FILE* trace)
-    {
+    void collect(double t, FILE* trace) {
         m_driver.sync();
         const size_t before = m_result.actions.size();
-        for (const Decision& d : m_sink.take())
-            take(d, t);
-        if (trace)
-            traceFrame(trace, t, before);
+        for (const Decision& d : m_sink.take()) take(d, t);
+        if (trace) traceFrame(trace, t, before);
     }
 
-    void finish()
-    {
+    void finish() {
         for (int b = 1; b <= 4; ++b)
-            if (m_held[b])
-                m_result.stuck.push_back(b);
+            if (m_held[b]) m_result.stuck.push_back(b);
     }
 
     int64_t nowUs = handsim::Player::CLOCK_START_US;
 
 private:
-    void take(const Decision& d, double t)
-    {
+    void take(const Decision& d, double t) {
         Action act;
         act.t = t;
         switch (d.kind) {
@@ -208,8 +188,7 @@ private:
             act.button = d.button;
             act.kind = d.press ? Action::Press : Action::Release;
             m_held[act.button] = d.press;
-            if (d.press)
-                act.thumbMm = pinchedTipDistance();
+            if (d.press) act.thumbMm = pinchedTipDistance();
             m_result.actions.push_back(act);
             break;
         case Decision::Wheel:
@@ -224,8 +203,7 @@ private:
             m_wheel.sent = 0;
             break;
         case Decision::Move:
-            if (m_lastX >= 0.0)
-                m_result.pointerTravel += std::hypot(d.x - m_lastX, d.y - m_lastY);
+            if (m_lastX >= 0.0) m_result.pointerTravel += std::hypot(d.x - m_lastX, d.y - m_lastY);
             m_lastX = d.x;
             m_lastY = d.y;
             break;
@@ -234,29 +212,27 @@ private:
 
     // The thumb's distance to the tip of the finger whose pinch slot the frame closed (head
     // mounted, the ring pinch closes the middle finger's slot).
-    float pinchedTipDistance()
-    {
+    float pinchedTipDistance() {
         VelmoGestures& g = m_listener.engine();
         const handTrackingData h = m_listener.engine().getHandData();
         for (int f = 0; f < 4; ++f)
-            if (g.isGestureFired(f))
-                return h.thumbTipDistance[f];
+            if (g.isGestureFired(f)) return h.thumbTipDistance[f];
         return -1.0f;
     }
 
-    void traceFrame(FILE* trace, double t, size_t firstNew)
-    {
+    void traceFrame(FILE* trace, double t, size_t firstNew) {
         VelmoGestures& g = m_listener.engine();
         const handTrackingData h = m_listener.engine().getHandData();
         std::fprintf(trace,
-            "%7.3f hands %d ext %d%d%d%d%d fist %d tt %5.1f %5.1f %5.1f %5.1f th %5.1f %5.1f %5.1f %5.1f "
-            "pt %5.1f %5.1f %5.1f %5.1f mv %5.1f st %d%d%d%d tp %.2f\n",
-            t, h.handsCount, h.extendedFingers[0], h.extendedFingers[1], h.extendedFingers[2], h.extendedFingers[3],
-            h.extendedFingers[4], h.fist, h.thumbTipDistance[0], h.thumbTipDistance[1], h.thumbTipDistance[2],
-            h.thumbTipDistance[3], g.pinches().distanceThreshold(0), g.pinches().distanceThreshold(1), g.pinches().distanceThreshold(2),
-            g.pinches().distanceThreshold(3), h.palmTipDistance[0], h.palmTipDistance[1], h.palmTipDistance[2],
-            h.palmTipDistance[3], g.handMovement(), g.isGestureFired(0), g.isGestureFired(1), g.isGestureFired(2),
-            g.isGestureFired(3), h.translationProbability);
+                     "%7.3f hands %d ext %d%d%d%d%d fist %d tt %5.1f %5.1f %5.1f %5.1f th %5.1f %5.1f %5.1f %5.1f "
+                     "pt %5.1f %5.1f %5.1f %5.1f mv %5.1f st %d%d%d%d tp %.2f\n",
+                     t, h.handsCount, h.extendedFingers[0], h.extendedFingers[1], h.extendedFingers[2],
+                     h.extendedFingers[3], h.extendedFingers[4], h.fist, h.thumbTipDistance[0], h.thumbTipDistance[1],
+                     h.thumbTipDistance[2], h.thumbTipDistance[3], g.pinches().distanceThreshold(0),
+                     g.pinches().distanceThreshold(1), g.pinches().distanceThreshold(2),
+                     g.pinches().distanceThreshold(3), h.palmTipDistance[0], h.palmTipDistance[1], h.palmTipDistance[2],
+                     h.palmTipDistance[3], g.handMovement(), g.isGestureFired(0), g.isGestureFired(1),
+                     g.isGestureFired(2), g.isGestureFired(3), h.translationProbability);
         for (size_t i = firstNew; i < m_result.actions.size(); ++i) {
             const Action& a = m_result.actions[i];
             if (a.kind != Action::Wheel)
@@ -276,10 +252,9 @@ private:
     double m_lastX = -1.0, m_lastY = -1.0;
 };
 
-} // namespace
+}  // namespace
 
-RunResult runScript(const handsim::Script& script, const RunSettings& settings)
-{
+RunResult runScript(const handsim::Script& script, const RunSettings& settings) {
     RunResult result;
     Harness run(settings.controllerPos, result);
     handsim::Player player(vary(script, settings), settings.fps);
@@ -288,8 +263,7 @@ RunResult runScript(const handsim::Script& script, const RunSettings& settings)
     realism.jitterMm = settings.jitterMm;
     realism.seed = settings.seed;
     player.setRealism(realism);
-    for (const auto& kv : player.config())
-        run.driver().setConfig(kv.first, kv.second);
+    for (const auto& kv : player.config()) run.driver().setConfig(kv.first, kv.second);
     run.driver().plugDevice(false, settings.fps);
 
     std::vector<handsim::Output> outputs;
@@ -321,11 +295,9 @@ RunResult runScript(const handsim::Script& script, const RunSettings& settings)
     return result;
 }
 
-RunResult runFrames(const std::vector<Leap::RawFrame>& frames, const RunSettings& settings)
-{
+RunResult runFrames(const std::vector<Leap::RawFrame>& frames, const RunSettings& settings) {
     RunResult result;
-    if (frames.empty())
-        return result;
+    if (frames.empty()) return result;
     Harness run(settings.controllerPos, result);
     run.driver().plugDevice(false, frames.front().frameRate > 0.0f ? frames.front().frameRate : settings.fps);
     // The recording's own clock from the harness's start: the engine's freeze after a press follows
@@ -343,4 +315,4 @@ RunResult runFrames(const std::vector<Leap::RawFrame>& frames, const RunSettings
     return result;
 }
 
-} // namespace geval
+}  // namespace geval

@@ -12,8 +12,7 @@
 
 namespace geval {
 
-bool loadRecordings(const std::string& folder, std::vector<Recording>& out, std::string& error)
-{
+bool loadRecordings(const std::string& folder, std::vector<Recording>& out, std::string& error) {
     const QDir dir(QString::fromStdString(folder));
     QFile f(dir.filePath(QStringLiteral("expectations.txt")));
     if (!f.open(QIODevice::ReadOnly)) {
@@ -27,8 +26,7 @@ bool loadRecordings(const std::string& folder, std::vector<Recording>& out, std:
         ++lineNo;
         std::istringstream words(line.substr(0, line.find('#')));
         std::string name, expect;
-        if (!(words >> name))
-            continue;
+        if (!(words >> name)) continue;
         Expectation e;
         std::string rest;
         std::getline(words >> expect, rest);
@@ -57,8 +55,7 @@ bool loadRecordings(const std::string& folder, std::vector<Recording>& out, std:
     return true;
 }
 
-bool readFrames(const std::string& path, std::vector<Leap::RawFrame>& out, std::string& error)
-{
+bool readFrames(const std::string& path, std::vector<Leap::RawFrame>& out, std::string& error) {
     // zlib reads a file that is not compressed as it stands.
     const std::unique_ptr<gzFile_s, int (*)(gzFile)> file(gzopen(path.c_str(), "rb"), gzclose);
     if (!file) {
@@ -72,8 +69,7 @@ bool readFrames(const std::string& path, std::vector<Leap::RawFrame>& out, std::
         const char* got = gzgets(file.get(), buf, sizeof buf);
         if (got) {
             line += got;
-            if (line.back() != '\n')
-                continue;  // a long line comes in pieces
+            if (line.back() != '\n') continue;  // a long line comes in pieces
             line.pop_back();
         } else if (line.empty()) {
             break;
@@ -86,12 +82,10 @@ bool readFrames(const std::string& path, std::vector<Leap::RawFrame>& out, std::
                 error = path + " line " + std::to_string(lineNo) + ": " + why;
                 return false;
             }
-            if (msg.type == Leap::websocket::Type::Frame)
-                out.push_back(std::move(msg.frame));
+            if (msg.type == Leap::websocket::Type::Frame) out.push_back(std::move(msg.frame));
         }
         line.clear();
-        if (!got)
-            break;
+        if (!got) break;
     }
     int code = Z_OK;
     const char* why = gzerror(file.get(), &code);
@@ -106,4 +100,4 @@ bool readFrames(const std::string& path, std::vector<Leap::RawFrame>& out, std::
     return true;
 }
 
-} // namespace geval
+}  // namespace geval

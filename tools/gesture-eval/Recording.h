@@ -24,4 +24,4 @@ bool loadRecordings(const std::string& folder, std::vector<Recording>& out, std:
 // skipped, any line it cannot read is an error naming the line.
 bool readFrames(const std::string& path, std::vector<Leap::RawFrame>& out, std::string& error);
 
-} // namespace geval
+}  // namespace geval

@@ -7,8 +7,7 @@
 
 namespace geval {
 
-bool parseExpectation(const std::string& words, Expectation& e)
-{
+bool parseExpectation(const std::string& words, Expectation& e) {
     std::istringstream in(words);
     std::string word;
     in >> word;
@@ -16,24 +15,20 @@ bool parseExpectation(const std::string& words, Expectation& e)
         e.kind = Expectation::None;
     } else if (word == "press") {
         e.kind = Expectation::Press;
-        if (!(in >> e.button) || e.button < 1 || e.button > 4)
-            return false;
+        if (!(in >> e.button) || e.button < 1 || e.button > 4) return false;
         std::string within;
-        if (in >> within && (within != "within" || !(in >> e.withinMm) || !(e.withinMm > 0.0f)))
-            return false;
+        if (in >> within && (within != "within" || !(in >> e.withinMm) || !(e.withinMm > 0.0f))) return false;
     } else if (word == "wheel") {
         e.kind = Expectation::Wheel;
         std::string dir, op;
         in >> dir >> op;
-        if ((dir != "up" && dir != "down") || op != ">=" || !(in >> e.atLeast))
-            return false;
+        if ((dir != "up" && dir != "down") || op != ">=" || !(in >> e.atLeast)) return false;
         e.up = dir == "up";
     } else if (word == "travel") {
         e.kind = Expectation::Travel;
         std::string op;
         in >> op;
-        if (op != ">=" || !(in >> e.atLeast))
-            return false;
+        if (op != ">=" || !(in >> e.atLeast)) return false;
     } else {
         return false;
     }
@@ -41,8 +36,7 @@ bool parseExpectation(const std::string& words, Expectation& e)
     return !(in >> rest);
 }
 
-bool parseScenario(const std::string& name, const std::string& text, Scenario& out, std::string& error)
-{
+bool parseScenario(const std::string& name, const std::string& text, Scenario& out, std::string& error) {
     out = Scenario();
     out.name = name;
     out.family = name.substr(0, name.find('-'));
@@ -60,8 +54,9 @@ bool parseScenario(const std::string& name, const std::string& text, Scenario& o
             std::string rest;
             std::getline(words, rest);
             if (!parseExpectation(rest, e)) {
-                error = name + " line " + std::to_string(lineNo) + ": expect press N [within MM], none, "
-                                                                    "wheel up|down >= N or travel >= N";
+                error = name + " line " + std::to_string(lineNo) +
+                        ": expect press N [within MM], none, "
+                        "wheel up|down >= N or travel >= N";
                 return false;
             }
             out.expectations.push_back(e);
@@ -76,8 +71,7 @@ bool parseScenario(const std::string& name, const std::string& text, Scenario& o
     return true;
 }
 
-bool loadScenario(const std::string& path, Scenario& out, std::string& error)
-{
+bool loadScenario(const std::string& path, Scenario& out, std::string& error) {
     QFile f(QString::fromStdString(path));
     if (!f.open(QIODevice::ReadOnly)) {
         error = "cannot read " + path;
@@ -86,8 +80,7 @@ bool loadScenario(const std::string& path, Scenario& out, std::string& error)
     return parseScenario(QFileInfo(f).completeBaseName().toStdString(), f.readAll().toStdString(), out, error);
 }
 
-bool loadCorpus(const std::string& folder, std::vector<Scenario>& out, std::string& error)
-{
+bool loadCorpus(const std::string& folder, std::vector<Scenario>& out, std::string& error) {
     const QDir dir(QString::fromStdString(folder));
     const QStringList files = dir.entryList({"*.txt"}, QDir::Files, QDir::Name);
     if (files.isEmpty()) {
@@ -96,11 +89,10 @@ bool loadCorpus(const std::string& folder, std::vector<Scenario>& out, std::stri
     }
     for (const QString& f : files) {
         Scenario s;
-        if (!loadScenario(dir.filePath(f).toStdString(), s, error))
-            return false;
+        if (!loadScenario(dir.filePath(f).toStdString(), s, error)) return false;
         out.push_back(std::move(s));
     }
     return true;
 }
 
-} // namespace geval
+}  // namespace geval

@@ -12,9 +12,9 @@ namespace geval {
 struct Expectation {
     enum Kind { Press, None, Wheel, Travel };
     Kind kind = None;
-    int button = 0;     // Press: 1 left, 2 right, 3 middle, 4 keyboard action
-    bool up = false;    // Wheel: forward (up) or downward notches
-    int atLeast = 0;    // Wheel: notches; Travel: pixels
+    int button = 0;         // Press: 1 left, 2 right, 3 middle, 4 keyboard action
+    bool up = false;        // Wheel: forward (up) or downward notches
+    int atLeast = 0;        // Wheel: notches; Travel: pixels
     float withinMm = 0.0f;  // Press: when set, the thumb at most this far from the pinched tip
 };
 
@@ -33,4 +33,4 @@ bool loadScenario(const std::string& path, Scenario& out, std::string& error);
 // Every *.txt of a folder, sorted by name.
 bool loadCorpus(const std::string& folder, std::vector<Scenario>& out, std::string& error);
 
-} // namespace geval
+}  // namespace geval

@@ -2,8 +2,7 @@
 
 namespace geval {
 
-Score& Score::operator+=(const Score& o)
-{
+Score& Score::operator+=(const Score& o) {
     runs += o.runs;
     intended += o.intended;
     detected += o.detected;
@@ -16,15 +15,13 @@ Score& Score::operator+=(const Score& o)
     return *this;
 }
 
-Score score(const Scenario& scenario, const RunResult& result, const RunSettings& settings, std::string* why)
-{
+Score score(const Scenario& scenario, const RunResult& result, const RunSettings& settings, std::string* why) {
     Score s;
     s.runs = 1;
     std::vector<Expectation> expected;
     for (Expectation e : scenario.expectations)
         if (e.kind == Expectation::Press) {
-            if (settings.controllerPos == 2 && e.button == 3)
-                e.button = 2;
+            if (settings.controllerPos == 2 && e.button == 3) e.button = 2;
             expected.push_back(e);
         }
     std::vector<int> pressed;
@@ -32,13 +29,11 @@ Score score(const Scenario& scenario, const RunResult& result, const RunSettings
     // The expected presses in order, each matched by the first fitting press after the last match.
     size_t next = 0;
     for (const Action& a : result.actions) {
-        if (a.kind == Action::Wheel)
-            (a.up ? up : down) += a.notches;
-        if (a.kind != Action::Press)
-            continue;
+        if (a.kind == Action::Wheel) (a.up ? up : down) += a.notches;
+        if (a.kind != Action::Press) continue;
         pressed.push_back(a.button);
-        if (next < expected.size() && expected[next].button == a.button
-            && (expected[next].withinMm <= 0.0f || (a.thumbMm >= 0.0f && a.thumbMm <= expected[next].withinMm)))
+        if (next < expected.size() && expected[next].button == a.button &&
+            (expected[next].withinMm <= 0.0f || (a.thumbMm >= 0.0f && a.thumbMm <= expected[next].withinMm)))
             ++next;
     }
     s.intended = static_cast<int>(expected.size());
@@ -46,10 +41,8 @@ Score score(const Scenario& scenario, const RunResult& result, const RunSettings
     s.stray = static_cast<int>(pressed.size()) - s.detected;
     s.stuck = static_cast<int>(result.stuck.size());
     for (const Expectation& e : scenario.expectations) {
-        if (e.kind == Expectation::Wheel && (e.up ? up : down) < e.atLeast)
-            ++s.missedOther;
-        if (e.kind == Expectation::Travel && result.pointerTravel < e.atLeast)
-            ++s.missedOther;
+        if (e.kind == Expectation::Wheel && (e.up ? up : down) < e.atLeast) ++s.missedOther;
+        if (e.kind == Expectation::Travel && result.pointerTravel < e.atLeast) ++s.missedOther;
     }
     if (settings.jitterMm <= 1.0f) {
         s.intendedLowNoise = s.intended;
@@ -58,12 +51,11 @@ Score score(const Scenario& scenario, const RunResult& result, const RunSettings
     }
     if (why && (s.stray || s.stuck || s.missedOther || s.detected < s.intended)) {
         *why = "presses";
-        for (int b : pressed)
-            *why += " " + std::to_string(b);
-        *why += "; wheel up " + std::to_string(up) + " down " + std::to_string(down) + "; travel "
-            + std::to_string(static_cast<int>(result.pointerTravel)) + "; stuck " + std::to_string(s.stuck);
+        for (int b : pressed) *why += " " + std::to_string(b);
+        *why += "; wheel up " + std::to_string(up) + " down " + std::to_string(down) + "; travel " +
+                std::to_string(static_cast<int>(result.pointerTravel)) + "; stuck " + std::to_string(s.stuck);
     }
     return s;
 }
 
-} // namespace geval
+}  // namespace geval

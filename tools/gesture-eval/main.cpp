@@ -31,11 +31,10 @@ struct Options {
     geval::RunSettings one;
 };
 
-int usage(const char* why)
-{
-    if (why)
-        std::fprintf(stderr, "velmo-gesture-eval: %s\n", why);
-    std::fprintf(stderr,
+int usage(const char* why) {
+    if (why) std::fprintf(stderr, "velmo-gesture-eval: %s\n", why);
+    std::fprintf(
+        stderr,
         "usage: velmo-gesture-eval [--short] [--variants N] [--max-jitter MM] [--seed N] [--min-detected PCT]\n"
         "                          [--verbose] [--recordings FOLDER] CORPUS-FOLDER\n"
         "       velmo-gesture-eval --trace SCENARIO|RECORDING [--pos N] [--left] [--hand-scale S] [--pinch SECONDS]\n"
@@ -45,41 +44,37 @@ int usage(const char* why)
 
 // One recording's verdict: its presses by button, keys, and the thumb's distance to the pinched
 // tip at each press.
-std::string recordingLine(const std::string& name, const std::vector<Leap::RawFrame>& frames,
-    const geval::RunResult& r, bool ok)
-{
+std::string recordingLine(const std::string& name, const std::vector<Leap::RawFrame>& frames, const geval::RunResult& r,
+                          bool ok) {
     int count[5] = {0, 0, 0, 0, 0};
     std::string at;
     static const char* const kButton[5] = {"", "left", "right", "middle", "key"};
     for (const geval::Action& a : r.actions) {
-        if (a.kind != geval::Action::Press)
-            continue;
+        if (a.kind != geval::Action::Press) continue;
         ++count[a.button];
         char buf[96];
         std::snprintf(buf, sizeof buf, "; %s at %.2f s, thumb %.1f mm from the tip", kButton[a.button], a.t,
-            static_cast<double>(a.thumbMm));
+                      static_cast<double>(a.thumbMm));
         at += buf;
     }
     const double seconds = double(frames.back().timestamp - frames.front().timestamp) / 1e6;
     char buf[192];
     std::snprintf(buf, sizeof buf, "  %-20s %4d frames %5.1f s  %-4s presses left %d right %d middle %d, keys %d%s",
-        name.c_str(), r.frames, seconds, ok ? "ok" : "FAIL", count[1], count[2], count[3], count[4],
-        r.stuck.empty() ? "" : ", still held at the end");
+                  name.c_str(), r.frames, seconds, ok ? "ok" : "FAIL", count[1], count[2], count[3], count[4],
+                  r.stuck.empty() ? "" : ", still held at the end");
     return buf + at;
 }
 
 double percent(int part, int whole) { return whole > 0 ? 100.0 * part / whole : 100.0; }
 
-void row(const char* name, const geval::Score& s)
-{
+void row(const char* name, const geval::Score& s) {
     std::printf("%-12s %6d %9d %9d %7.1f%% %6d %6d %7d\n", name, s.runs, s.intended, s.detected,
-        percent(s.detected, s.intended), s.stray, s.stuck, s.missedOther);
+                percent(s.detected, s.intended), s.stray, s.stuck, s.missedOther);
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     Options o;
     for (int i = 1; i < argc; ++i) {
@@ -93,8 +88,7 @@ int main(int argc, char** argv)
             o.one.mirror = true;
         } else if (a == "--pos" || a == "--hand-scale" || a == "--pinch" || a == "--jitter" || a == "--run-seed") {
             const char* v = value();
-            if (!v)
-                return usage((a + " needs a value").c_str());
+            if (!v) return usage((a + " needs a value").c_str());
             if (a == "--pos")
                 o.one.controllerPos = std::atoi(v);
             else if (a == "--hand-scale")
@@ -105,11 +99,10 @@ int main(int argc, char** argv)
                 o.one.jitterMm = std::strtof(v, nullptr);
             else
                 o.one.seed = static_cast<uint32_t>(std::strtoul(v, nullptr, 10));
-        } else if (a == "--variants" || a == "--max-jitter" || a == "--seed" || a == "--min-detected"
-            || a == "--trace" || a == "--recordings") {
+        } else if (a == "--variants" || a == "--max-jitter" || a == "--seed" || a == "--min-detected" ||
+                   a == "--trace" || a == "--recordings") {
             const char* v = value();
-            if (!v)
-                return usage((a + " needs a value").c_str());
+            if (!v) return usage((a + " needs a value").c_str());
             if (a == "--variants")
                 o.variants = std::max(1, std::atoi(v));
             else if (a == "--max-jitter")
@@ -128,8 +121,7 @@ int main(int argc, char** argv)
             o.corpus = a;
         }
     }
-    if (o.corpus.empty())
-        return usage("no corpus folder given");
+    if (o.corpus.empty()) return usage("no corpus folder given");
 
     std::vector<geval::Scenario> corpus;
     std::string error;
@@ -155,8 +147,7 @@ int main(int argc, char** argv)
     long frames = 0;
     int k = 0;
     for (const geval::Scenario& sc : corpus) {
-        if (!o.trace.empty() && sc.name != o.trace)
-            continue;
+        if (!o.trace.empty() && sc.name != o.trace) continue;
         std::vector<geval::RunSettings> runs;
         if (!o.trace.empty()) {
             runs.push_back(o.one);
@@ -186,16 +177,15 @@ int main(int argc, char** argv)
                     }
         }
         for (geval::RunSettings& rs : runs) {
-            if (!o.trace.empty())
-                rs.trace = stdout;
+            if (!o.trace.empty()) rs.trace = stdout;
             const geval::RunResult r = geval::runScript(sc.script, rs);
             frames += r.frames;
             std::string why;
             const geval::Score s = geval::score(sc, r, rs, &why);
             if (o.verbose && !why.empty())
                 std::printf("  %s pos %d %s scale %.2f pinch %.2fs jitter %.2fmm seed %u: %s\n", sc.name.c_str(),
-                    rs.controllerPos, rs.mirror ? "left" : "right", static_cast<double>(rs.handScale), rs.pinchSeconds,
-                    static_cast<double>(rs.jitterMm), rs.seed, why.c_str());
+                            rs.controllerPos, rs.mirror ? "left" : "right", static_cast<double>(rs.handScale),
+                            rs.pinchSeconds, static_cast<double>(rs.jitterMm), rs.seed, why.c_str());
             families[sc.family] += s;
             total += s;
         }
@@ -206,8 +196,7 @@ int main(int argc, char** argv)
     bool realOk = true;
     std::vector<std::string> realLines;
     for (const geval::Recording& rec : recordings) {
-        if (!o.trace.empty() && rec.name != o.trace)
-            continue;
+        if (!o.trace.empty() && rec.name != o.trace) continue;
         std::vector<Leap::RawFrame> frames;
         if (!geval::readFrames(rec.path, frames, error)) {
             std::fprintf(stderr, "velmo-gesture-eval: %s\n", error.c_str());
@@ -215,8 +204,7 @@ int main(int argc, char** argv)
         }
         geval::RunSettings rs = o.one;
         rs.jitterMm = 0.0f;
-        if (!o.trace.empty())
-            rs.trace = stdout;
+        if (!o.trace.empty()) rs.trace = stdout;
         const geval::RunResult r = geval::runFrames(frames, rs);
         geval::Scenario sc;
         sc.name = rec.name;
@@ -228,19 +216,19 @@ int main(int argc, char** argv)
     }
 
     std::printf("%-12s %6s %9s %9s %8s %6s %6s %7s\n", "family", "runs", "intended", "detected", "rate", "stray",
-        "stuck", "missed");
-    for (const auto& f : families)
-        row(f.first.c_str(), f.second);
+                "stuck", "missed");
+    for (const auto& f : families) row(f.first.c_str(), f.second);
     row("total", total);
     const double lowNoise = percent(total.detectedLowNoise, total.intendedLowNoise);
-    std::printf("with at most 1 mm of noise: %d of %d intended pinches detected (%.1f%%), %d wheel or travel "
-                "expectations missed\n",
+    std::printf(
+        "with at most 1 mm of noise: %d of %d intended pinches detected (%.1f%%), %d wheel or travel "
+        "expectations missed\n",
         total.detectedLowNoise, total.intendedLowNoise, lowNoise, total.missedOtherLowNoise);
-    std::printf("%ld frames in %.1f s (%.0f x real time)\n", frames, seconds, seconds > 0 ? frames / 120.0 / seconds : 0.0);
+    std::printf("%ld frames in %.1f s (%.0f x real time)\n", frames, seconds,
+                seconds > 0 ? frames / 120.0 / seconds : 0.0);
     if (!realLines.empty()) {
         std::printf("real hands (%zu recordings):\n", realLines.size());
-        for (const std::string& line : realLines)
-            std::printf("%s\n", line.c_str());
+        for (const std::string& line : realLines) std::printf("%s\n", line.c_str());
     }
     const bool ok = total.stray == 0 && total.stuck == 0 && total.missedOtherLowNoise == 0 && lowNoise >= o.minDetected;
     return ok && realOk ? 0 : 1;

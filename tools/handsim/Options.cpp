@@ -5,9 +5,9 @@
 
 namespace handsim {
 
-void printUsage(std::FILE* to)
-{
-    std::fprintf(to,
+void printUsage(std::FILE* to) {
+    std::fprintf(
+        to,
         "usage: velmo-handsim [--fps N] [--loop] [--jitter MM] [--seed N] [--hand-scale S] [--record FILE]\n"
         "                     [--replay FILE] [--socket PATH] [--websocket [PORT] [--style standalone|legacy]]\n"
         "                     [--stamp FILE] SCRIPT\n"
@@ -15,8 +15,7 @@ void printUsage(std::FILE* to)
         "       velmo-handsim --help | --version\n");
 }
 
-bool answeredInfo(int argc, char** argv)
-{
+bool answeredInfo(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--help" || a == "-h") {
@@ -32,8 +31,7 @@ bool answeredInfo(int argc, char** argv)
     return false;
 }
 
-bool parseArgs(int argc, char** argv, Options& o, std::string& error)
-{
+bool parseArgs(int argc, char** argv, Options& o, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&](std::string& out) {
@@ -46,8 +44,7 @@ bool parseArgs(int argc, char** argv, Options& o, std::string& error)
         };
         if (a == "--fps") {
             std::string v;
-            if (!value(v))
-                return false;
+            if (!value(v)) return false;
             char* end = nullptr;
             const double fps = std::strtod(v.c_str(), &end);
             if (!end || *end || !(fps >= 1.0 && fps <= 1000.0)) {
@@ -57,8 +54,7 @@ bool parseArgs(int argc, char** argv, Options& o, std::string& error)
             o.fps = static_cast<float>(fps);
         } else if (a == "--jitter" || a == "--hand-scale" || a == "--seed") {
             std::string v;
-            if (!value(v))
-                return false;
+            if (!value(v)) return false;
             char* end = nullptr;
             const double x = std::strtod(v.c_str(), &end);
             if (!end || *end || !std::isfinite(x)) {
@@ -87,14 +83,11 @@ bool parseArgs(int argc, char** argv, Options& o, std::string& error)
         } else if (a == "--loop") {
             o.loop = true;
         } else if (a == "--record") {
-            if (!value(o.record))
-                return false;
+            if (!value(o.record)) return false;
         } else if (a == "--replay") {
-            if (!value(o.replay))
-                return false;
+            if (!value(o.replay)) return false;
         } else if (a == "--socket") {
-            if (!value(o.socket))
-                return false;
+            if (!value(o.socket)) return false;
         } else if (a == "--websocket") {
             o.websocket = true;
             // The port is optional: a number right after the option.
@@ -109,8 +102,7 @@ bool parseArgs(int argc, char** argv, Options& o, std::string& error)
             }
         } else if (a == "--style") {
             std::string v;
-            if (!value(v))
-                return false;
+            if (!value(v)) return false;
             if (v == "legacy")
                 o.style = V6Encoder::Style::Legacy;
             else if (v == "standalone")
@@ -120,8 +112,7 @@ bool parseArgs(int argc, char** argv, Options& o, std::string& error)
                 return false;
             }
         } else if (a == "--stamp") {
-            if (!value(o.stamp))
-                return false;
+            if (!value(o.stamp)) return false;
         } else if (!a.empty() && a[0] == '-') {
             error = "unknown option " + a;
             return false;
@@ -139,4 +130,4 @@ bool parseArgs(int argc, char** argv, Options& o, std::string& error)
     return true;
 }
 
-} // namespace handsim
+}  // namespace handsim

@@ -29,4 +29,4 @@ bool answeredInfo(int argc, char** argv);
 // False with a reason in error when the line is not one the program takes.
 bool parseArgs(int argc, char** argv, Options& o, std::string& error);
 
-} // namespace handsim
+}  // namespace handsim

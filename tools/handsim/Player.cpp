@@ -14,8 +14,7 @@ constexpr float kTwoPi = 2.0f * Leap::PI;
 // the palm too.
 constexpr float kMaxSwingShare = 0.45f;
 
-float ease(double p)
-{
+float ease(double p) {
     const float x = static_cast<float>(std::clamp(p, 0.0, 1.0));
     return x * x * (3.0f - 2.0f * x);
 }
@@ -24,10 +23,9 @@ float lerp(float a, float b, float t) { return a + (b - a) * t; }
 
 Vector defaultPalm() { return Vector(0.0f, 200.0f, 0.0f); }
 
-} // namespace
+}  // namespace
 
-Player::Player(Script script, float fps) : m_script(std::move(script)), m_fps(fps)
-{
+Player::Player(Script script, float fps) : m_script(std::move(script)), m_fps(fps) {
     m_device.attached = true;
     m_device.embedded = false;
     m_device.nominalFps = fps;
@@ -36,14 +34,12 @@ Player::Player(Script script, float fps) : m_script(std::move(script)), m_fps(fp
     m_config.emplace_back("interaction_box_auto", true);
 }
 
-void Player::setRealism(const Realism& realism)
-{
+void Player::setRealism(const Realism& realism) {
     m_realism = realism;
     m_random.seed(realism.seed);
 }
 
-Vector Player::wander(const Vector& v, double dt)
-{
+Vector Player::wander(const Vector& v, double dt) {
     // Ornstein-Uhlenbeck: pulled back toward zero over tau, driven so that its spread is sigma.
     constexpr double tau = 0.04;
     const double sigma = m_realism.jitterMm;
@@ -51,32 +47,28 @@ Vector Player::wander(const Vector& v, double dt)
     const double b = sigma * std::sqrt(1.0 - a * a);
     std::normal_distribution<double> n(0.0, 1.0);
     return Vector(static_cast<float>(v.x * a + b * n(m_random)), static_cast<float>(v.y * a + b * n(m_random)),
-        static_cast<float>(v.z * a + b * n(m_random)));
+                  static_cast<float>(v.z * a + b * n(m_random)));
 }
 
-Leap::RawHand Player::noisy(const HandState& h, Noise& noise, double dt)
-{
+Leap::RawHand Player::noisy(const HandState& h, Noise& noise, double dt) {
     Leap::HandPose pose = h.pose;
     pose.scale = m_realism.handScale > 0.0f ? m_realism.handScale : 1.0f;
     pose.jointLag = 1.0f;
     Leap::RawHand hand = Leap::HandBuilder::build(pose, h.id);
-    if (m_realism.jitterMm <= 0.0f)
-        return hand;
+    if (m_realism.jitterMm <= 0.0f) return hand;
     noise.palm = wander(noise.palm, dt);
     hand.palmPosition = hand.palmPosition + noise.palm;
     for (size_t k = 0; k < 5; ++k) {
         // Each finger is fitted as a whole: its bones keep their lengths.
         noise.fingers[k] = wander(noise.fingers[k], dt);
-        for (Vector& j : hand.fingers[k].joints)
-            j = j + noise.palm + noise.fingers[k];
+        for (Vector& j : hand.fingers[k].joints) j = j + noise.palm + noise.fingers[k];
     }
     return hand;
 }
 
 int64_t Player::clock(double t) const { return CLOCK_START_US + static_cast<int64_t>(std::llround(t * 1e6)); }
 
-void Player::emitDevice(double at, std::vector<Output>& out)
-{
+void Player::emitDevice(double at, std::vector<Output>& out) {
     Output o;
     o.kind = Output::Kind::Device;
     o.time = clock(at);
@@ -84,14 +76,12 @@ void Player::emitDevice(double at, std::vector<Output>& out)
     out.push_back(o);
 }
 
-void Player::restart(double at, std::vector<Output>& out)
-{
+void Player::restart(double at, std::vector<Output>& out) {
     m_index = 0;
     m_stepStart = at;
     m_begun = false;
     m_finished = false;
-    for (HandState& h : m_hands)
-        h.visible = false;
+    for (HandState& h : m_hands) h.visible = false;
     if (!m_device.attached || m_device.embedded) {
         m_device.attached = true;
         m_device.embedded = false;
@@ -99,8 +89,7 @@ void Player::restart(double at, std::vector<Output>& out)
     }
 }
 
-void Player::begin(const Step& s, double at, std::vector<Output>& out)
-{
+void Player::begin(const Step& s, double at, std::vector<Output>& out) {
     HandState& first = m_hands[0];
     switch (s.kind) {
     case StepKind::Hand:
@@ -178,16 +167,13 @@ void Player::begin(const Step& s, double at, std::vector<Output>& out)
     m_from = m_hands;
 }
 
-float Player::fingerEase(int f, double progress) const
-{
+float Player::fingerEase(int f, double progress) const {
     const size_t k = static_cast<size_t>(f);
-    if (progress >= 1.0 || m_fingerSpan[k] <= 0.0f)
-        return progress >= 1.0 ? 1.0f : 0.0f;
+    if (progress >= 1.0 || m_fingerSpan[k] <= 0.0f) return progress >= 1.0 ? 1.0f : 0.0f;
     return ease((progress - m_fingerStart[k]) / m_fingerSpan[k]);
 }
 
-void Player::apply(const Step& s, double progress)
-{
+void Player::apply(const Step& s, double progress) {
     const HandState& from = m_from[0];
     Leap::HandPose& pose = m_hands[0].pose;
     const float e = ease(progress);
@@ -206,8 +192,7 @@ void Player::apply(const Step& s, double progress)
     }
     case StepKind::Spread:
         pose.pinch = lerp(from.pose.pinch, 0.0f, e);
-        if (progress >= 1.0)
-            pose.pinchFinger = 0;
+        if (progress >= 1.0) pose.pinchFinger = 0;
         break;
     case StepKind::Curl:
     case StepKind::Extend:
@@ -219,8 +204,7 @@ void Player::apply(const Step& s, double progress)
         for (int f = 0; f < 5; ++f)
             pose.curl[f] = lerp(from.pose.curl[f], s.kind == StepKind::Fist ? 1.0f : 0.0f, fingerEase(f, progress));
         pose.pinch = lerp(from.pose.pinch, 0.0f, e);
-        if (progress >= 1.0)
-            pose.pinchFinger = 0;
+        if (progress >= 1.0) pose.pinchFinger = 0;
         break;
     case StepKind::Circle: {
         // The tip runs round a circle through its rest position, in the plane across the finger;
@@ -245,8 +229,7 @@ void Player::apply(const Step& s, double progress)
     }
 }
 
-void Player::tick(double t, std::vector<Output>& out, bool loop)
-{
+void Player::tick(double t, std::vector<Output>& out, bool loop) {
     for (;;) {
         if (m_index >= m_script.steps.size()) {
             if (!loop || m_script.steps.empty() || m_script.duration() <= 0.0) {
@@ -271,8 +254,7 @@ void Player::tick(double t, std::vector<Output>& out, bool loop)
         apply(s, (t - m_stepStart) / s.duration);
         break;
     }
-    if (!m_device.attached)
-        return;
+    if (!m_device.attached) return;
     Output o;
     o.kind = Output::Kind::Frame;
     o.time = clock(t);
@@ -280,9 +262,8 @@ void Player::tick(double t, std::vector<Output>& out, bool loop)
     const double dt = m_lastTick < 0.0 || t <= m_lastTick ? 1.0 / m_fps : t - m_lastTick;
     m_lastTick = t;
     for (size_t k = 0; k < m_hands.size(); ++k)
-        if (m_hands[k].visible)
-            o.frame.hands.push_back(noisy(m_hands[k], m_noise[k], dt));
+        if (m_hands[k].visible) o.frame.hands.push_back(noisy(m_hands[k], m_noise[k], dt));
     out.push_back(o);
 }
 
-} // namespace handsim
+}  // namespace handsim

@@ -15,7 +15,7 @@ namespace handsim {
 struct Output {
     enum class Kind { Device, Config, Frame };
     Kind kind = Kind::Frame;
-    int64_t time = 0; // device clock, microseconds
+    int64_t time = 0;  // device clock, microseconds
     Leap::DeviceStatus device;
     std::string key;
     bool value = false;
@@ -92,4 +92,4 @@ private:
     double m_lastTick = -1.0;
 };
 
-} // namespace handsim
+}  // namespace handsim

@@ -13,16 +13,13 @@ constexpr size_t npos = std::string_view::npos;
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-size_t skipSpace(std::string_view s, size_t i)
-{
-    while (i < s.size() && isSpace(s[i]))
-        ++i;
+size_t skipSpace(std::string_view s, size_t i) {
+    while (i < s.size() && isSpace(s[i])) ++i;
     return i;
 }
 
 // Just past the string that opens at s[i].
-size_t stringEnd(std::string_view s, size_t i)
-{
+size_t stringEnd(std::string_view s, size_t i) {
     for (++i; i < s.size(); ++i) {
         if (s[i] == '\\')
             ++i;
@@ -32,20 +29,16 @@ size_t stringEnd(std::string_view s, size_t i)
     return npos;
 }
 
-size_t valueEnd(std::string_view s, size_t i)
-{
-    if (i >= s.size())
-        return npos;
-    if (s[i] == '"')
-        return stringEnd(s, i);
+size_t valueEnd(std::string_view s, size_t i) {
+    if (i >= s.size()) return npos;
+    if (s[i] == '"') return stringEnd(s, i);
     if (s[i] == '[' || s[i] == '{') {
         int depth = 0;
         for (; i < s.size(); ++i) {
             const char c = s[i];
             if (c == '"') {
                 i = stringEnd(s, i);
-                if (i == npos)
-                    return npos;
+                if (i == npos) return npos;
                 --i;
             } else if (c == '[' || c == '{') {
                 ++depth;
@@ -55,57 +48,45 @@ size_t valueEnd(std::string_view s, size_t i)
         }
         return npos;
     }
-    while (i < s.size() && s[i] != ',' && s[i] != '}' && s[i] != ']' && !isSpace(s[i]))
-        ++i;
+    while (i < s.size() && s[i] != ',' && s[i] != '}' && s[i] != ']' && !isSpace(s[i])) ++i;
     return i;
 }
 
 struct Field {
     std::string_view key;
-    size_t begin = 0, end = 0; // the value's text
+    size_t begin = 0, end = 0;  // the value's text
 };
 
 // The fields of a line's outer object, found by matching brackets outside strings; the replay only
 // needs to know where they are, not to judge them.
-bool topLevelFields(std::string_view s, std::vector<Field>& out)
-{
+bool topLevelFields(std::string_view s, std::vector<Field>& out) {
     out.clear();
     size_t i = skipSpace(s, 0);
-    if (i >= s.size() || s[i] != '{')
-        return false;
+    if (i >= s.size() || s[i] != '{') return false;
     i = skipSpace(s, i + 1);
-    if (i < s.size() && s[i] == '}')
-        return true;
+    if (i < s.size() && s[i] == '}') return true;
     for (;;) {
-        if (i >= s.size() || s[i] != '"')
-            return false;
+        if (i >= s.size() || s[i] != '"') return false;
         const size_t k = stringEnd(s, i);
-        if (k == npos)
-            return false;
+        if (k == npos) return false;
         Field f;
         f.key = s.substr(i + 1, k - i - 2);
         i = skipSpace(s, k);
-        if (i >= s.size() || s[i] != ':')
-            return false;
+        if (i >= s.size() || s[i] != ':') return false;
         f.begin = skipSpace(s, i + 1);
         f.end = valueEnd(s, f.begin);
-        if (f.end == npos || f.end == f.begin)
-            return false;
+        if (f.end == npos || f.end == f.begin) return false;
         out.push_back(f);
         i = skipSpace(s, f.end);
-        if (i < s.size() && s[i] == '}')
-            return true;
-        if (i >= s.size() || s[i] != ',')
-            return false;
+        if (i < s.size() && s[i] == '}') return true;
+        if (i >= s.size() || s[i] != ',') return false;
         i = skipSpace(s, i + 1);
     }
 }
 
-bool integerField(std::string_view s, const std::vector<Field>& fields, std::string_view key, int64_t& out)
-{
+bool integerField(std::string_view s, const std::vector<Field>& fields, std::string_view key, int64_t& out) {
     for (const Field& f : fields) {
-        if (f.key != key)
-            continue;
+        if (f.key != key) continue;
         const char* end = s.data() + f.end;
         const auto r = std::from_chars(s.data() + f.begin, end, out);
         return r.ec == std::errc() && r.ptr == end;
@@ -114,8 +95,7 @@ bool integerField(std::string_view s, const std::vector<Field>& fields, std::str
 }
 
 // gzread passes a file without gzip's magic bytes through as it is.
-bool readFile(const std::string& path, std::string& data, std::string& error)
-{
+bool readFile(const std::string& path, std::string& data, std::string& error) {
     gzFile in = gzopen(path.c_str(), "rb");
     if (!in) {
         error = "cannot read " + path;
@@ -139,37 +119,31 @@ bool readFile(const std::string& path, std::string& data, std::string& error)
     return n == 0;
 }
 
-int64_t median(std::vector<int64_t>& v, int64_t otherwise)
-{
-    if (v.empty())
-        return otherwise;
+int64_t median(std::vector<int64_t>& v, int64_t otherwise) {
+    if (v.empty()) return otherwise;
     std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
     return v[v.size() / 2];
 }
 
-} // namespace
+}  // namespace
 
-Replay::Load Replay::load(const std::string& path, std::string& error)
-{
+Replay::Load Replay::load(const std::string& path, std::string& error) {
     std::string data;
-    if (!readFile(path, data, error))
-        return Load::Failed;
+    if (!readFile(path, data, error)) return Load::Failed;
     std::vector<Field> fields;
     std::vector<int64_t> steps, idSteps;
     bool haveFrame = false;
     for (size_t at = 0; at < data.size();) {
         size_t nl = data.find('\n', at);
-        if (nl == npos)
-            nl = data.size();
+        if (nl == npos) nl = data.size();
         std::string_view text(data.data() + at, nl - at);
         at = nl + 1;
-        if (!text.empty() && text.back() == '\r')
-            text.remove_suffix(1);
-        if (skipSpace(text, 0) == text.size())
-            continue;
+        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+        if (skipSpace(text, 0) == text.size()) continue;
         const bool object = topLevelFields(text, fields);
         // The simulator's own recordings are service lines ("v", "type", "t").
-        if (m_lines.empty() && object && std::any_of(fields.begin(), fields.end(), [](const Field& f) { return f.key == "v"; }))
+        if (m_lines.empty() && object &&
+            std::any_of(fields.begin(), fields.end(), [](const Field& f) { return f.key == "v"; }))
             return Load::NotSensorRecording;
         Line line{std::string(text), 0, false};
         int64_t t = 0;
@@ -184,10 +158,8 @@ Replay::Load Replay::load(const std::string& path, std::string& error)
             } else {
                 // A jump back is marked and played as one frame period once that is known.
                 line.gapUs = t > m_lastTimestamp ? std::min(t - m_lastTimestamp, MAX_GAP_US) : -1;
-                if (line.gapUs > 0)
-                    steps.push_back(line.gapUs);
-                if (hasId && id > m_lastId)
-                    idSteps.push_back(id - m_lastId);
+                if (line.gapUs > 0) steps.push_back(line.gapUs);
+                if (hasId && id > m_lastId) idSteps.push_back(id - m_lastId);
             }
             haveFrame = true;
             m_lastTimestamp = t;
@@ -204,13 +176,11 @@ Replay::Load Replay::load(const std::string& path, std::string& error)
     // A recorder that kept every other frame: the ids of the frames in between are skipped too.
     m_idStep = median(idSteps, 1);
     for (Line& l : m_lines)
-        if (l.gapUs < 0)
-            l.gapUs = m_periodUs;
+        if (l.gapUs < 0) l.gapUs = m_periodUs;
     return Load::Loaded;
 }
 
-std::string Replay::noHandFrame(int64_t timestamp, int64_t id) const
-{
+std::string Replay::noHandFrame(int64_t timestamp, int64_t id) const {
     std::vector<Field> fields;
     topLevelFields(m_template, fields);
     std::string out;
@@ -240,8 +210,7 @@ std::string Replay::noHandFrame(int64_t timestamp, int64_t id) const
     return out;
 }
 
-Replay::Message Replay::noHand()
-{
+Replay::Message Replay::noHand() {
     ++m_noHandCount;
     const bool before = m_phase == Phase::Lead;
     const int64_t k = before ? NO_HAND_LEAD_US / m_periodUs - m_noHandCount + 1 : m_noHandCount;
@@ -252,23 +221,19 @@ Replay::Message Replay::noHand()
     return m;
 }
 
-Replay::Message Replay::next()
-{
+Replay::Message Replay::next() {
     if (m_phase == Phase::Lead) {
-        if (m_noHandCount < NO_HAND_LEAD_US / m_periodUs)
-            return noHand();
+        if (m_noHandCount < NO_HAND_LEAD_US / m_periodUs) return noHand();
         m_phase = Phase::Recording;
         m_index = 0;
     }
     if (m_phase == Phase::After) {
-        if (!m_loop || m_noHandCount < LOOP_PAUSE_US / m_periodUs)
-            return noHand();
+        if (!m_loop || m_noHandCount < LOOP_PAUSE_US / m_periodUs) return noHand();
         m_phase = Phase::Recording;
         m_index = 0;
     }
     const Line& line = m_lines[m_index];
-    if (m_index > 0)
-        m_at += line.gapUs;
+    if (m_index > 0) m_at += line.gapUs;
     const Message m{&line.text, m_at, line.frame};
     if (++m_index == m_lines.size()) {
         m_phase = Phase::After;
@@ -278,4 +243,4 @@ Replay::Message Replay::next()
     return m;
 }
 
-} // namespace handsim
+}  // namespace handsim

@@ -31,9 +31,9 @@ public:
     int64_t periodUs() const { return m_periodUs; }
 
     struct Message {
-        const std::string* text; // valid until the next call
-        int64_t atUs;  // after the play began
-        bool frame;    // a frame (not an event or other line)
+        const std::string* text;  // valid until the next call
+        int64_t atUs;             // after the play began
+        bool frame;               // a frame (not an event or other line)
     };
     // The next message to send; there is always one.
     Message next();
@@ -44,7 +44,7 @@ public:
 private:
     struct Line {
         std::string text;
-        int64_t gapUs; // after the line before it
+        int64_t gapUs;  // after the line before it
         bool frame;
     };
     enum class Phase { Lead, Recording, After };
@@ -61,8 +61,8 @@ private:
     Phase m_phase = Phase::Lead;
     size_t m_index = 0;
     int64_t m_at = 0;
-    int64_t m_noHandCount = 0; // no-hand frames in the current stretch
-    std::string m_noHand;      // the no-hand frame last handed out
+    int64_t m_noHandCount = 0;  // no-hand frames in the current stretch
+    std::string m_noHand;       // the no-hand frame last handed out
 };
 
-} // namespace handsim
+}  // namespace handsim

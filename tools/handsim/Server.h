@@ -32,4 +32,4 @@ private:
     std::function<std::vector<std::string>()> m_greeting;
 };
 
-} // namespace handsim
+}  // namespace handsim

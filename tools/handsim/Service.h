@@ -41,4 +41,4 @@ private:
     int m_acceptedTotal = 0;
 };
 
-} // namespace handsim
+}  // namespace handsim

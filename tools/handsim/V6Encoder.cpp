@@ -13,17 +13,14 @@ class Writer {
 public:
     explicit Writer(bool printfStyle) : m_printf(printfStyle) { m_s.reserve(16384); }
     // The stand-alone server writes "key": value with printf's %f; the older one compact JSON.
-    void key(const char* k)
-    {
-        if (m_needComma)
-            m_s += ',';
+    void key(const char* k) {
+        if (m_needComma) m_s += ',';
         m_s += '"';
         m_s += k;
         m_s += m_printf ? "\": " : "\":";
         m_needComma = false;
     }
-    void num(double v)
-    {
+    void num(double v) {
         sep();
         char buf[64];
         auto r = m_printf ? std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6)
@@ -31,54 +28,46 @@ public:
         m_s.append(buf, r.ptr);
         m_needComma = true;
     }
-    void integer(int64_t v)
-    {
+    void integer(int64_t v) {
         sep();
         char buf[32];
         auto r = std::to_chars(buf, buf + sizeof buf, v);
         m_s.append(buf, r.ptr);
         m_needComma = true;
     }
-    void boolean(bool b)
-    {
+    void boolean(bool b) {
         sep();
         m_s += b ? "true" : "false";
         m_needComma = true;
     }
-    void str(const char* v)
-    {
+    void str(const char* v) {
         sep();
         m_s += '"';
         m_s += v;
         m_s += '"';
         m_needComma = true;
     }
-    void vec(const Vector& v)
-    {
+    void vec(const Vector& v) {
         open('[');
         num(v.x);
         num(v.y);
         num(v.z);
         close(']');
     }
-    void open(char c)
-    {
+    void open(char c) {
         sep();
         m_s += c;
         m_needComma = false;
     }
-    void close(char c)
-    {
+    void close(char c) {
         m_s += c;
         m_needComma = true;
     }
     std::string take() { return std::move(m_s); }
 
 private:
-    void sep()
-    {
-        if (m_needComma)
-            m_s += ',';
+    void sep() {
+        if (m_needComma) m_s += ',';
         m_needComma = false;
     }
     bool m_printf;
@@ -88,14 +77,12 @@ private:
 
 // Rows x (side), y (top of the finger), z (along the bone toward the wrist); the older service
 // mirrors a left hand's x.
-void basis(Writer& w, const Vector& along, const Vector& palmNormal, bool mirror)
-{
+void basis(Writer& w, const Vector& along, const Vector& palmNormal, bool mirror) {
     Vector z = -along.normalized();
     Vector y = -palmNormal;
     y = (y - z * y.dot(z)).normalized();
     Vector x = y.cross(z);
-    if (mirror)
-        x = -x;
+    if (mirror) x = -x;
     w.open('[');
     w.vec(x);
     w.vec(y);
@@ -103,23 +90,20 @@ void basis(Writer& w, const Vector& along, const Vector& palmNormal, bool mirror
     w.close(']');
 }
 
-} // namespace
+}  // namespace
 
-std::string V6Encoder::version() const
-{
+std::string V6Encoder::version() const {
     return m_style == Style::Standalone ? "{\"version\":6}" : "{\"serviceVersion\":\"velmo-handsim\",\"version\":6}";
 }
 
-std::string V6Encoder::deviceEvent(bool attached) const
-{
-    if (m_style == Style::Standalone)
-        return std::string();
-    return std::string("{\"event\":{\"state\":{\"attached\":") + (attached ? "true" : "false")
-        + ",\"id\":\"vh0001\",\"streaming\":" + (attached ? "true" : "false") + ",\"type\":\"peripheral\"},\"type\":\"deviceEvent\"}}";
+std::string V6Encoder::deviceEvent(bool attached) const {
+    if (m_style == Style::Standalone) return std::string();
+    return std::string("{\"event\":{\"state\":{\"attached\":") + (attached ? "true" : "false") +
+           ",\"id\":\"vh0001\",\"streaming\":" + (attached ? "true" : "false") +
+           ",\"type\":\"peripheral\"},\"type\":\"deviceEvent\"}}";
 }
 
-std::string V6Encoder::frame(const Leap::RawFrame& f, float fps)
-{
+std::string V6Encoder::frame(const Leap::RawFrame& f, float fps) {
     const bool standalone = m_style == Style::Standalone;
     const int64_t t = standalone ? f.timestamp + STANDALONE_EPOCH_US : f.timestamp;
     std::map<int, Seen> seen;
@@ -145,13 +129,11 @@ std::string V6Encoder::frame(const Leap::RawFrame& f, float fps)
         if (it != m_seen.end()) {
             s = it->second;
             const double dt = static_cast<double>(t - s.at) / 1e6;
-            if (dt > 0)
-                velocity = (h.palmPosition - s.palm) * static_cast<float>(1.0 / dt);
+            if (dt > 0) velocity = (h.palmPosition - s.palm) * static_cast<float>(1.0 / dt);
         } else {
             s.since = t;
             // The stand-alone server's first report of a hand: a velocity spike.
-            if (standalone)
-                velocity = h.direction * 20500.0f;
+            if (standalone) velocity = h.direction * 20500.0f;
         }
         s.palm = h.palmPosition;
         s.at = t;
@@ -225,10 +207,8 @@ std::string V6Encoder::frame(const Leap::RawFrame& f, float fps)
             const Leap::RawFinger* finger = nullptr;
             const int type = standalone ? k : legacyOrder[k];
             for (const Leap::RawFinger& x : h.fingers)
-                if (x.type == type)
-                    finger = &x;
-            if (!finger)
-                continue;
+                if (x.type == type) finger = &x;
+            if (!finger) continue;
             const auto& j = finger->joints;
             const bool extended = (j[2] - j[1]).angleTo(j[4] - j[3]) < 0.6f;
             w.open('{');
@@ -292,4 +272,4 @@ std::string V6Encoder::frame(const Leap::RawFrame& f, float fps)
     return w.take();
 }
 
-} // namespace handsim
+}  // namespace handsim

@@ -38,4 +38,4 @@ private:
     std::map<int, Seen> m_seen;
 };
 
-} // namespace handsim
+}  // namespace handsim

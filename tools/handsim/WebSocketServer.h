@@ -66,4 +66,4 @@ private:
     int m_acceptedTotal = 0;
 };
 
-} // namespace handsim
+}  // namespace handsim

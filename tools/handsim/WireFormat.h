@@ -38,4 +38,4 @@ private:
     float m_fps;
 };
 
-} // namespace handsim
+}  // namespace handsim

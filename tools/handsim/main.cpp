@@ -33,10 +33,8 @@ volatile std::sig_atomic_t g_stop = 0;
 
 void onSignal(int) { g_stop = 1; }
 
-int usage(const char* why)
-{
-    if (why)
-        std::fprintf(stderr, "velmo-handsim: %s\n", why);
+int usage(const char* why) {
+    if (why) std::fprintf(stderr, "velmo-handsim: %s\n", why);
     handsim::printUsage(stderr);
     return 2;
 }
@@ -45,29 +43,20 @@ int usage(const char* why)
 class Outlet {
 public:
     Outlet(handsim::Server& service, handsim::WireFormat& format, std::ofstream* record)
-        : m_service(service), m_format(format), m_record(record)
-    {
-    }
+        : m_service(service), m_format(format), m_record(record) {}
     bool openStamps(const std::string& path) { return m_stamps.open(path); }
-    void send(const handsim::Output& o)
-    {
+    void send(const handsim::Output& o) {
         const std::string message = m_format.encode(o);
         // Stamped as the write begins: the latency measured includes the service's own write.
-        if (m_stamps && o.kind == handsim::Output::Kind::Frame)
-            m_stamps.stamp();
-        if (!message.empty())
-            m_service.broadcast(message);
-        if (m_record)
-            *m_record << m_lines.encode(o) << '\n';
+        if (m_stamps && o.kind == handsim::Output::Kind::Frame) m_stamps.stamp();
+        if (!message.empty()) m_service.broadcast(message);
+        if (m_record) *m_record << m_lines.encode(o) << '\n';
     }
     // A message as it stands (a line of the sensor's recording), recorded as it went out.
-    void sendText(const std::string& message, bool frame)
-    {
-        if (m_stamps && frame)
-            m_stamps.stamp();
+    void sendText(const std::string& message, bool frame) {
+        if (m_stamps && frame) m_stamps.stamp();
         m_service.broadcast(message);
-        if (m_record)
-            *m_record << message << '\n';
+        if (m_record) *m_record << message << '\n';
     }
 
 private:
@@ -79,14 +68,11 @@ private:
 };
 
 // Serves clients until the given moment; false when asked to stop.
-bool waitUntil(handsim::Server& service, Clock::time_point due)
-{
+bool waitUntil(handsim::Server& service, Clock::time_point due) {
     for (;;) {
-        if (g_stop)
-            return false;
+        if (g_stop) return false;
         const auto now = Clock::now();
-        if (now >= due)
-            return true;
+        if (now >= due) return true;
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count();
         service.poll(static_cast<int>(ms < 1 ? 0 : (ms > 100 ? 100 : ms)));
         if (ms < 1) {
@@ -102,12 +88,10 @@ bool waitUntil(handsim::Server& service, Clock::time_point due)
 class FinalGreeting {
 public:
     FinalGreeting(handsim::Server& service, std::function<std::vector<std::string>()> now)
-        : m_service(service), m_now(std::move(now))
-    {
+        : m_service(service), m_now(std::move(now)) {
         m_service.setGreeting(m_now);
     }
-    ~FinalGreeting()
-    {
+    ~FinalGreeting() {
         const std::vector<std::string> lines = m_now();
         m_service.setGreeting([lines] { return lines; });
     }
@@ -118,23 +102,19 @@ private:
 };
 
 // Serves until the first client connects: frames nobody sees would be wasted on a script.
-bool waitForClient(handsim::Server& service)
-{
+bool waitForClient(handsim::Server& service) {
     std::fprintf(stderr, "velmo-handsim: waiting for a client\n");
-    while (!g_stop && service.acceptedTotal() == 0)
-        service.poll(100);
+    while (!g_stop && service.acceptedTotal() == 0) service.poll(100);
     return !g_stop;
 }
 
-int playScript(const Options& o, const handsim::Script& script, handsim::Server& service,
-    handsim::WireFormat& format, Outlet& out)
-{
+int playScript(const Options& o, const handsim::Script& script, handsim::Server& service, handsim::WireFormat& format,
+               Outlet& out) {
     using handsim::Player;
     Player player(script, o.fps);
     player.setRealism(o.realism);
     const FinalGreeting greet(service, [&] { return format.greeting(player.device(), player.config()); });
-    if (!waitForClient(service))
-        return 1;
+    if (!waitForClient(service)) return 1;
     std::fprintf(stderr, "velmo-handsim: playing %s at %g fps\n", o.script.c_str(), static_cast<double>(o.fps));
     handsim::Output first;
     first.kind = handsim::Output::Kind::Device;
@@ -151,21 +131,16 @@ int playScript(const Options& o, const handsim::Script& script, handsim::Server&
             k = static_cast<long>(std::chrono::duration<double>(Clock::now() - start).count() * o.fps);
             continue;
         }
-        if (!waitUntil(service, due))
-            return 1;
+        if (!waitUntil(service, due)) return 1;
         outputs.clear();
         player.tick(t, outputs, o.loop);
-        for (const handsim::Output& x : outputs)
-            out.send(x);
-        if (player.finished())
-            return 0;
+        for (const handsim::Output& x : outputs) out.send(x);
+        if (player.finished()) return 0;
     }
 }
 
-
 // Reads a recording; lines that are not messages are reported and skipped.
-bool loadRecording(const std::string& path, std::vector<protocol::Message>& messages)
-{
+bool loadRecording(const std::string& path, std::vector<protocol::Message>& messages) {
     std::ifstream in(path);
     if (!in) {
         std::fprintf(stderr, "velmo-handsim: cannot read %s\n", path.c_str());
@@ -175,16 +150,14 @@ bool loadRecording(const std::string& path, std::vector<protocol::Message>& mess
     int lineNo = 0;
     while (std::getline(in, line)) {
         ++lineNo;
-        if (line.empty())
-            continue;
+        if (line.empty()) continue;
         protocol::Message m;
         std::string error;
         if (!protocol::decode(line, m, error)) {
             std::fprintf(stderr, "velmo-handsim: %s line %d skipped: %s\n", path.c_str(), lineNo, error.c_str());
             continue;
         }
-        if (m.type != protocol::Type::Hello)
-            messages.push_back(std::move(m));
+        if (m.type != protocol::Type::Hello) messages.push_back(std::move(m));
     }
     if (messages.empty()) {
         std::fprintf(stderr, "velmo-handsim: %s holds nothing to play\n", path.c_str());
@@ -194,15 +167,13 @@ bool loadRecording(const std::string& path, std::vector<protocol::Message>& mess
 }
 
 int playRecording(const Options& o, const std::vector<protocol::Message>& messages, handsim::Server& service,
-    handsim::WireFormat& format, Outlet& out)
-{
+                  handsim::WireFormat& format, Outlet& out) {
     Leap::DeviceStatus device;
     device.attached = true;
     device.nominalFps = o.fps;
     handsim::WireFormat::Config config;
     const FinalGreeting greet(service, [&] { return format.greeting(device, config); });
-    if (!waitForClient(service))
-        return 1;
+    if (!waitForClient(service)) return 1;
     std::fprintf(stderr, "velmo-handsim: replaying %s\n", o.replay.c_str());
     const int64_t first = messages.front().time;
     const int64_t span = messages.back().time - first + static_cast<int64_t>(1e6 / o.fps);
@@ -210,8 +181,7 @@ int playRecording(const Options& o, const std::vector<protocol::Message>& messag
     for (int64_t round = 0;; ++round) {
         for (protocol::Message m : messages) {
             const int64_t at = m.time - first + round * span;
-            if (!waitUntil(service, start + std::chrono::microseconds(at)))
-                return 1;
+            if (!waitUntil(service, start + std::chrono::microseconds(at))) return 1;
             handsim::Output x;
             x.time = handsim::Player::CLOCK_START_US + at;
             switch (m.type) {
@@ -236,22 +206,19 @@ int playRecording(const Options& o, const std::vector<protocol::Message>& messag
             }
             out.send(x);
         }
-        if (!o.loop)
-            return 0;
+        if (!o.loop) return 0;
     }
 }
 
 // Without end: the recording, then no-hand frames (and with --loop the recording again).
 int playSensorRecording(const Options& o, handsim::Replay& replay, handsim::Server& service,
-    handsim::WireFormat& format, Outlet& out)
-{
+                        handsim::WireFormat& format, Outlet& out) {
     Leap::DeviceStatus device;
     device.attached = true;
     const FinalGreeting greet(service, [&] { return format.greeting(device, {}); });
-    if (!waitForClient(service))
-        return 1;
+    if (!waitForClient(service)) return 1;
     std::fprintf(stderr, "velmo-handsim: replaying %s (%zu frames, one every %.1f ms)\n", o.replay.c_str(),
-        replay.frameCount(), static_cast<double>(replay.periodUs()) / 1000.0);
+                 replay.frameCount(), static_cast<double>(replay.periodUs()) / 1000.0);
     replay.setLoop(o.loop);
     auto start = Clock::now();
     for (;;) {
@@ -263,22 +230,18 @@ int playSensorRecording(const Options& o, handsim::Replay& replay, handsim::Serv
             start += now - due;
             due = now;
         }
-        if (!waitUntil(service, due))
-            return 1;
+        if (!waitUntil(service, due)) return 1;
         out.sendText(*m.text, m.frame);
     }
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
-    if (handsim::answeredInfo(argc, argv))
-        return 0;
+int main(int argc, char** argv) {
+    if (handsim::answeredInfo(argc, argv)) return 0;
     Options o;
     std::string error;
-    if (!handsim::parseArgs(argc, argv, o, error))
-        return usage(error.empty() ? nullptr : error.c_str());
+    if (!handsim::parseArgs(argc, argv, o, error)) return usage(error.empty() ? nullptr : error.c_str());
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
@@ -322,7 +285,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "velmo-handsim: %s\n", error.c_str());
             return 1;
         }
-        std::fprintf(stderr, "velmo-handsim: serving ws://127.0.0.1:%u%s\n", ws->port(), handsim::WebSocketServer::PATH);
+        std::fprintf(stderr, "velmo-handsim: serving ws://127.0.0.1:%u%s\n", ws->port(),
+                     handsim::WebSocketServer::PATH);
         server = std::move(ws);
         format = std::make_unique<handsim::WebSocketFormat>(o.style, o.fps);
     } else {
@@ -341,19 +305,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "velmo-handsim: cannot write %s\n", o.stamp.c_str());
         return 1;
     }
-    const int rc = o.replay.empty()                          ? playScript(o, script, service, *format, out)
-        : sensor == handsim::Replay::Load::Loaded ? playSensorRecording(o, sensorRecording, service, *format, out)
-                                                  : playRecording(o, recording, service, *format, out);
+    const int rc = o.replay.empty() ? playScript(o, script, service, *format, out)
+                   : sensor == handsim::Replay::Load::Loaded
+                       ? playSensorRecording(o, sensorRecording, service, *format, out)
+                       : playRecording(o, recording, service, *format, out);
     // The greeting spoke of a player that is gone; a client arriving now gets none.
     service.setGreeting(nullptr);
     // Let the clients have the last lines before the socket goes.
     const auto until = Clock::now() + std::chrono::milliseconds(200);
-    while (Clock::now() < until)
-        service.poll(20);
+    while (Clock::now() < until) service.poll(20);
     if (record.is_open()) {
         record.flush();
-        if (!record)
-            std::fprintf(stderr, "velmo-handsim: writing %s failed\n", o.record.c_str());
+        if (!record) std::fprintf(stderr, "velmo-handsim: writing %s failed\n", o.record.c_str());
     }
     // Stopped by SIGTERM or SIGINT: asked to end, not a failure.
     return g_stop ? 0 : rc;

@@ -113,4 +113,4 @@ std::string describe(const ButtonEvent& e) {
     return std::string(e.press ? "press " : "release ") + std::to_string(e.button);
 }
 
-} // namespace xwatch
+}  // namespace xwatch

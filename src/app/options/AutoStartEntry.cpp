@@ -12,7 +12,7 @@ bool setError(QString* error, const QString& text) {
     return false;
 }
 
-} // namespace
+}  // namespace
 
 QString AutoStartEntry::path() {
     QString config = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
@@ -34,18 +34,21 @@ QString AutoStartEntry::execValue(const QString& programPath) {
 }
 
 QByteArray AutoStartEntry::contents(const QString& programPath) {
-    QByteArray text("[Desktop Entry]\n"
-                    "Type=Application\n"
-                    "Name=Velmo Mouse\n"
-                    "Comment=Drive the pointer with one hand over the hand-tracking sensor\n");
+    QByteArray text(
+        "[Desktop Entry]\n"
+        "Type=Application\n"
+        "Name=Velmo Mouse\n"
+        "Comment=Drive the pointer with one hand over the hand-tracking sensor\n");
     text += "Exec=" + execValue(programPath).toUtf8() + '\n';
-    text += "Terminal=false\n"
-            "X-GNOME-Autostart-enabled=true\n";
+    text +=
+        "Terminal=false\n"
+        "X-GNOME-Autostart-enabled=true\n";
     return text;
 }
 
 bool AutoStartEntry::install(const QString& programPath, QString* error) {
-    if (!QFileInfo(programPath).isAbsolute()) return setError(error, QStringLiteral("the program path is not absolute"));
+    if (!QFileInfo(programPath).isAbsolute())
+        return setError(error, QStringLiteral("the program path is not absolute"));
     for (const QChar c : programPath)
         if (c.category() == QChar::Other_Control)
             return setError(error, QStringLiteral("the program path holds a control character"));

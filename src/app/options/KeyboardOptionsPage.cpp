@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kPinchMouseEntries = 4;
 
-} // namespace
+}  // namespace
 
 KeyboardOptionsPage::KeyboardOptionsPage(Ui_UserOptionDlg* form, QWidget* dialog)
     : QObject(dialog), ui(form), dialog_(dialog) {
@@ -50,15 +50,16 @@ void KeyboardOptionsPage::addKeyboardActionRow(const QString& name, const QStrin
 void KeyboardOptionsPage::addKeyboardAction() {
     const QString name = ui->lineEditKeyboardActionName->text();
     if (name.isEmpty()) {
-        QMessageBox::warning(dialog_, tr("Velmo Mouse"), tr("You must insert a Keyboard Action Name.\n"), QMessageBox::Ok);
+        QMessageBox::warning(dialog_, tr("Velmo Mouse"), tr("You must insert a Keyboard Action Name.\n"),
+                             QMessageBox::Ok);
         ui->lineEditKeyboardActionName->setFocus();
         return;
     }
     const QKeySequence sequence = ui->keySequenceEditAction->keySequence();
     const bool osKey = ui->checkBoxOsKey->isChecked();
     if (sequence.isEmpty() && !osKey) {
-        QMessageBox::warning(dialog_, tr("Velmo Mouse"), tr("You must insert your Keyboard Action.\nJust type your shortcut.\n"),
-                             QMessageBox::Ok);
+        QMessageBox::warning(dialog_, tr("Velmo Mouse"),
+                             tr("You must insert your Keyboard Action.\nJust type your shortcut.\n"), QMessageBox::Ok);
         ui->keySequenceEditAction->setFocus();
         return;
     }

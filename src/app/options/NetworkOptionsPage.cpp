@@ -12,7 +12,7 @@ int truncated(float v) {
     return static_cast<int>(v);
 }
 
-} // namespace
+}  // namespace
 
 NetworkOptionsPage::NetworkOptionsPage(Ui_UserOptionDlg* form, QObject* dialog) : QObject(dialog), ui(form) {}
 
@@ -32,7 +32,8 @@ int NetworkOptionsPage::getNetworkMode() const {
 
 // Parts 1-4 of the address; any other part is no widget of the form.
 void NetworkOptionsPage::setDestinationIpAddress(int part, float v) {
-    QSpinBox* const boxes[] = {ui->spinBoxDestIpAdd1, ui->spinBoxDestIpAdd2, ui->spinBoxDestIpAdd3, ui->spinBoxDestIpAdd4};
+    QSpinBox* const boxes[] = {ui->spinBoxDestIpAdd1, ui->spinBoxDestIpAdd2, ui->spinBoxDestIpAdd3,
+                               ui->spinBoxDestIpAdd4};
     if (part >= 1 && part <= 4) boxes[part - 1]->setValue(truncated(v));
 }
 

@@ -12,13 +12,9 @@ int SliderScale::position(float v) const {
     return static_cast<int>(std::ceil(q));
 }
 
-QString SliderScale::text(float v) const {
-    return QString::number(static_cast<double>(v), 'f', decimals);
-}
+QString SliderScale::text(float v) const { return QString::number(static_cast<double>(v), 'f', decimals); }
 
-QString SliderScale::textAt(int position) const {
-    return text(static_cast<float>(position) * step + minimum);
-}
+QString SliderScale::textAt(int position) const { return text(static_cast<float>(position) * step + minimum); }
 
 float SliderScale::fromText(const QString& text) {
     bool ok = false;

@@ -42,16 +42,22 @@ float checked(const QCheckBox* box) { return box->isChecked() ? 1.0f : 0.0f; }
 
 int entryOrNone(const QComboBox* box) { return box->currentIndex() < 0 ? 0 : box->currentIndex(); }
 
-} // namespace
+}  // namespace
 
 SliderScale UserOptionDlg::sliderScale(Slider s) {
     switch (s) {
-    case SliderCursorPosOffset: return {0.0f, 50.0f, 5.0f, 0};
-    case SliderHandScaleFactor: return {1.0f, 2.0f, 0.05f, 2};
-    case SliderMoveAfterClickTime: return {0.0f, 1.0f, 0.01f, 2};
-    case SliderWheelScaleFactor: return {0.2f, 1.0f, 0.05f, 2};
-    case SliderDoubleClickTime: return {0.5f, 5.0f, 0.05f, 2};
-    default: return {0.05f, 0.95f, 0.05f, 2};  // press, release and fist sensitivities
+    case SliderCursorPosOffset:
+        return {0.0f, 50.0f, 5.0f, 0};
+    case SliderHandScaleFactor:
+        return {1.0f, 2.0f, 0.05f, 2};
+    case SliderMoveAfterClickTime:
+        return {0.0f, 1.0f, 0.01f, 2};
+    case SliderWheelScaleFactor:
+        return {0.2f, 1.0f, 0.05f, 2};
+    case SliderDoubleClickTime:
+        return {0.5f, 5.0f, 0.05f, 2};
+    default:
+        return {0.05f, 0.95f, 0.05f, 2};  // press, release and fist sensitivities
     }
 }
 
@@ -80,8 +86,10 @@ UserOptionDlg::UserOptionDlg(QWidget* parent, int networkMode) : QDialog(parent)
     connect(network_, SIGNAL(networkModeChanged(int)), this, SIGNAL(networkModeChanged(int)));
 
     condense({ui->labelThumbForeFinger, ui->labelThumbMiddleFinger, ui->labelThumbRingFinger, ui->labelThumbPinkyFinger,
-              ui->labelPosition}, true);
-    condense({ui->labelAudioFxBorder, ui->labelGraphicFx, ui->labelFistSensitivity_3, ui->labelFistSensitivity_4}, false);
+              ui->labelPosition},
+             true);
+    condense({ui->labelAudioFxBorder, ui->labelGraphicFx, ui->labelFistSensitivity_3, ui->labelFistSensitivity_4},
+             false);
 
     ui->labelDisableTutorial->setText(QStringLiteral("DISABLE GESTURES AT THE START"));
     keyboard_->updateActions();
@@ -101,7 +109,8 @@ void UserOptionDlg::setParent(QObject* window) {
 }
 
 void UserOptionDlg::initConnections() {
-    connect(ui->horizontalSliderHandScaleFactor, SIGNAL(valueChanged(int)), this, SLOT(setSliderValueHandScaleFactor(int)));
+    connect(ui->horizontalSliderHandScaleFactor, SIGNAL(valueChanged(int)), this,
+            SLOT(setSliderValueHandScaleFactor(int)));
     connect(ui->horizontalSliderMoveAfterClickTime, SIGNAL(valueChanged(int)), this,
             SLOT(setSliderValueMoveAfterClickTime(int)));
     connect(ui->horizontalSliderThumbForePressSensitivity, SIGNAL(valueChanged(int)), this,
@@ -120,7 +129,8 @@ void UserOptionDlg::initConnections() {
             SLOT(setSliderValueThumbRingReleaseSensitivity(int)));
     connect(ui->horizontalSliderThumbPinkyReleaseSensitivity, SIGNAL(valueChanged(int)), this,
             SLOT(setSliderValueThumbPinkyReleaseSensitivity(int)));
-    connect(ui->horizontalSliderDoubleClickTime, SIGNAL(valueChanged(int)), this, SLOT(setSliderValueDoubleClickTime(int)));
+    connect(ui->horizontalSliderDoubleClickTime, SIGNAL(valueChanged(int)), this,
+            SLOT(setSliderValueDoubleClickTime(int)));
     connect(ui->horizontalSliderWheelScaleFactor, SIGNAL(valueChanged(int)), this,
             SLOT(setSliderValueWheelScaleFactor(int)));
     connect(ui->checkBoxAutoStart, SIGNAL(stateChanged(int)), this, SLOT(autoStart(int)));
@@ -136,48 +146,79 @@ void UserOptionDlg::initConnections() {
             SLOT(setSliderValueCursorPosOffset(int)));
     connect(ui->comboBoxControllerPos, SIGNAL(currentIndexChanged(int)), this, SLOT(controllerCursorPos(int)));
     connect(ui->comboBoxCursorMovement, SIGNAL(currentIndexChanged(int)), this, SLOT(setFistGestureComment(int)));
-    connect(ui->horizontalSliderFistSensitivity, SIGNAL(valueChanged(int)), this, SLOT(setSliderValueFistSensitivity(int)));
+    connect(ui->horizontalSliderFistSensitivity, SIGNAL(valueChanged(int)), this,
+            SLOT(setSliderValueFistSensitivity(int)));
 }
 
 // --- sliders ---
 
 QSlider* UserOptionDlg::slider(Slider s) const {
     switch (s) {
-    case SliderCursorPosOffset: return ui->horizontalSliderCursorPositionOffset;
-    case SliderHandScaleFactor: return ui->horizontalSliderHandScaleFactor;
-    case SliderMoveAfterClickTime: return ui->horizontalSliderMoveAfterClickTime;
-    case SliderThumbForePress: return ui->horizontalSliderThumbForePressSensitivity;
-    case SliderThumbMiddlePress: return ui->horizontalSliderThumbMiddlePressSensitivity;
-    case SliderThumbRingPress: return ui->horizontalSliderThumbRingPressSensitivity;
-    case SliderThumbPinkyPress: return ui->horizontalSliderThumbPinkyPressSensitivity;
-    case SliderThumbForeRelease: return ui->horizontalSliderThumbForeReleaseSensitivity;
-    case SliderThumbMiddleRelease: return ui->horizontalSliderThumbMiddleReleaseSensitivity;
-    case SliderThumbRingRelease: return ui->horizontalSliderThumbRingReleaseSensitivity;
-    case SliderThumbPinkyRelease: return ui->horizontalSliderThumbPinkyReleaseSensitivity;
-    case SliderWheelScaleFactor: return ui->horizontalSliderWheelScaleFactor;
-    case SliderDoubleClickTime: return ui->horizontalSliderDoubleClickTime;
-    case SliderFistSensitivity: return ui->horizontalSliderFistSensitivity;
-    default: return nullptr;
+    case SliderCursorPosOffset:
+        return ui->horizontalSliderCursorPositionOffset;
+    case SliderHandScaleFactor:
+        return ui->horizontalSliderHandScaleFactor;
+    case SliderMoveAfterClickTime:
+        return ui->horizontalSliderMoveAfterClickTime;
+    case SliderThumbForePress:
+        return ui->horizontalSliderThumbForePressSensitivity;
+    case SliderThumbMiddlePress:
+        return ui->horizontalSliderThumbMiddlePressSensitivity;
+    case SliderThumbRingPress:
+        return ui->horizontalSliderThumbRingPressSensitivity;
+    case SliderThumbPinkyPress:
+        return ui->horizontalSliderThumbPinkyPressSensitivity;
+    case SliderThumbForeRelease:
+        return ui->horizontalSliderThumbForeReleaseSensitivity;
+    case SliderThumbMiddleRelease:
+        return ui->horizontalSliderThumbMiddleReleaseSensitivity;
+    case SliderThumbRingRelease:
+        return ui->horizontalSliderThumbRingReleaseSensitivity;
+    case SliderThumbPinkyRelease:
+        return ui->horizontalSliderThumbPinkyReleaseSensitivity;
+    case SliderWheelScaleFactor:
+        return ui->horizontalSliderWheelScaleFactor;
+    case SliderDoubleClickTime:
+        return ui->horizontalSliderDoubleClickTime;
+    case SliderFistSensitivity:
+        return ui->horizontalSliderFistSensitivity;
+    default:
+        return nullptr;
     }
 }
 
 QLabel* UserOptionDlg::sliderLabel(Slider s) const {
     switch (s) {
-    case SliderCursorPosOffset: return ui->labelCursorPosOffset_1;
-    case SliderHandScaleFactor: return ui->labelHandScaleFactor_2;
-    case SliderMoveAfterClickTime: return ui->labelMoveAfterClickTime;
-    case SliderThumbForePress: return ui->labelThumbForePressSensitivity;
-    case SliderThumbMiddlePress: return ui->labelThumbMiddlePressSensitivity;
-    case SliderThumbRingPress: return ui->labelThumbRingPressSensitivity;
-    case SliderThumbPinkyPress: return ui->labelThumbPinkyPressSensitivity;
-    case SliderThumbForeRelease: return ui->labelThumbForeReleaseSensitivity;
-    case SliderThumbMiddleRelease: return ui->labelThumbMiddleReleaseSensitivity;
-    case SliderThumbRingRelease: return ui->labelThumbRingReleaseSensitivity;
-    case SliderThumbPinkyRelease: return ui->labelThumbPinkyReleaseSensitivity;
-    case SliderWheelScaleFactor: return ui->labelWheelScaleFactor_2;
-    case SliderDoubleClickTime: return ui->labelDoubleClickTime_2;
-    case SliderFistSensitivity: return ui->labelFistSensitivity_2;
-    default: return nullptr;
+    case SliderCursorPosOffset:
+        return ui->labelCursorPosOffset_1;
+    case SliderHandScaleFactor:
+        return ui->labelHandScaleFactor_2;
+    case SliderMoveAfterClickTime:
+        return ui->labelMoveAfterClickTime;
+    case SliderThumbForePress:
+        return ui->labelThumbForePressSensitivity;
+    case SliderThumbMiddlePress:
+        return ui->labelThumbMiddlePressSensitivity;
+    case SliderThumbRingPress:
+        return ui->labelThumbRingPressSensitivity;
+    case SliderThumbPinkyPress:
+        return ui->labelThumbPinkyPressSensitivity;
+    case SliderThumbForeRelease:
+        return ui->labelThumbForeReleaseSensitivity;
+    case SliderThumbMiddleRelease:
+        return ui->labelThumbMiddleReleaseSensitivity;
+    case SliderThumbRingRelease:
+        return ui->labelThumbRingReleaseSensitivity;
+    case SliderThumbPinkyRelease:
+        return ui->labelThumbPinkyReleaseSensitivity;
+    case SliderWheelScaleFactor:
+        return ui->labelWheelScaleFactor_2;
+    case SliderDoubleClickTime:
+        return ui->labelDoubleClickTime_2;
+    case SliderFistSensitivity:
+        return ui->labelFistSensitivity_2;
+    default:
+        return nullptr;
     }
 }
 

@@ -32,7 +32,7 @@ const PictureKind pictureKinds[] = {
     {800, 540, "/splash.png"},
 };
 
-} // namespace
+}  // namespace
 
 NotificationWindow::NotificationWindow(QWidget* parent, int x, int y, int kind) : QWidget(parent), type(kind) {
     setStyleSheet("background:white;");
@@ -83,11 +83,20 @@ NotificationWindow::~NotificationWindow() {
     delete label;
     delete closeButton;
     switch (type) {
-    case Balloon: emit baloonClosed(); break;
-    case About: emit aboutClosed(); break;
-    case Gestures: emit gesturesClosed(); break;
-    case Splash: emit splashClosed(); break;
-    default: break;
+    case Balloon:
+        emit baloonClosed();
+        break;
+    case About:
+        emit aboutClosed();
+        break;
+    case Gestures:
+        emit gesturesClosed();
+        break;
+    case Splash:
+        emit splashClosed();
+        break;
+    default:
+        break;
     }
 }
 
@@ -114,6 +123,4 @@ void NotificationWindow::hideEvent(QHideEvent* event) {
     });
 }
 
-void NotificationWindow::setMsg(QString msg) {
-    label->setText(msg);
-}
+void NotificationWindow::setMsg(QString msg) { label->setText(msg); }

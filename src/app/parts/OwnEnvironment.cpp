@@ -11,7 +11,7 @@ QList<QPair<QByteArray, QByteArray>>& ours() {
     static QList<QPair<QByteArray, QByteArray>> list;
     return list;
 }
-} // namespace
+}  // namespace
 
 void OwnEnvironment::set(const char* name, const char* value) {
     if (qEnvironmentVariableIsSet(name)) return;

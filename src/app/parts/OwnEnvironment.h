@@ -13,4 +13,4 @@ void set(const char* name, const char* value);
 // Runs start with the variables set() made taken out again, and puts them back afterwards.
 void withoutOwn(const std::function<void()>& start);
 
-} // namespace OwnEnvironment
+}  // namespace OwnEnvironment

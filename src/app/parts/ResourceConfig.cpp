@@ -25,7 +25,7 @@ bool writeAtomically(const QString& path, const QByteArray& text) {
     return file.commit();
 }
 
-} // namespace
+}  // namespace
 
 QByteArray ResourceConfig::rewritten(const QByteArray& text, const QString& resourceDir) {
     const QByteArray archiveLine = "Zip=" + (resourceDir + "/SdkTrays.zip").toUtf8();

@@ -22,15 +22,11 @@
 namespace {
 const char* const version = "1.5";
 const char* const password = "7q2rm8wd51x0hkp*3";
-} // namespace
+}  // namespace
 
-QString UsageStats::configuredHost() {
-    return QStringLiteral(VELMO_STATS_HOST);
-}
+QString UsageStats::configuredHost() { return QStringLiteral(VELMO_STATS_HOST); }
 
-QString UsageStats::osName() {
-    return QSysInfo::kernelType();
-}
+QString UsageStats::osName() { return QSysInfo::kernelType(); }
 
 QString UsageStats::buildUrl(const QString& host, const QString& type, int netMode, int controllerPos) {
     return QString::asprintf("https://%s/scripts/register.php?type=%s&os=%s&version=%s&pwd=%s&netmode=%d&leapPos=%d",

@@ -4,7 +4,7 @@
 #include "relay/Receiver.h"
 
 RelayLink::RelayLink(ActionMgr& actionMgr, int port, SourceSink& source, std::function<void()> pointerRequested)
-        : receiver_(new Receiver(&actionMgr, &actionMgr, &source, port)) {
+    : receiver_(new Receiver(&actionMgr, &actionMgr, &source, port)) {
     receiver_->setPointerRequestHandler(std::move(pointerRequested));
 }
 

@@ -18,7 +18,7 @@ int pinchEntry(float action, float keyboardIndex) {
     return action <= 3.0f ? static_cast<int>(action) : static_cast<int>(4.0f + keyboardIndex);
 }
 
-} // namespace
+}  // namespace
 
 TrayOptions::TrayOptions(VelmoListener& listener, Leap::Controller& controller, QAction* notifyClicks)
     : listener_(listener), engine_(listener.engine()), controller_(controller), notifyClicksAction_(notifyClicks) {}

@@ -16,7 +16,11 @@
 
 TrayRelay::TrayRelay(VelmoListener& listener, Leap::Controller& controller, TrayOptions& options, Menu menu,
                      Pointer pointer)
-    : listener_(listener), engine_(listener.engine()), controller_(controller), options_(options), menu_(menu),
+    : listener_(listener),
+      engine_(listener.engine()),
+      controller_(controller),
+      options_(options),
+      menu_(menu),
       pointer_(std::move(pointer)) {}
 
 TrayRelay::~TrayRelay() = default;

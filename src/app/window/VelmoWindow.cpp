@@ -42,8 +42,9 @@ VelmoWindow::VelmoWindow() : QDialog(nullptr) {
     messages_[WndRightClicked] = tr("Right Button Clicked");
     messages_[WndWheelForward] = tr("Wheel Rotated in a forward direction");
     messages_[WndWheelDownward] = tr("Wheel Rotated in a downward direction");
-    messages_[WndEmbeddedInactive] = tr("Press FN + Spacebar to activate\nyour embedded Leap Motion Controller\nor Leap "
-                                        "Motion Service is not running");
+    messages_[WndEmbeddedInactive] =
+        tr("Press FN + Spacebar to activate\nyour embedded Leap Motion Controller\nor Leap "
+           "Motion Service is not running");
     messages_[WndMiddlePressed] = tr("Middle Button Pressed");
     messages_[WndMiddleReleased] = tr("Middle Button Released");
     messages_[WndShortcutPressed] = tr("Shortcut Key Pressed");
@@ -56,9 +57,9 @@ VelmoWindow::VelmoWindow() : QDialog(nullptr) {
     connect(tutorialLauncher_.get(), &TutorialLauncher::pointerWanted, this, &VelmoWindow::initPointer);
     trayOptions_ = std::make_unique<TrayOptions>(listener_, controller_, notifyClicksAction_);
     connect(tutorialLauncher_.get(), &TutorialLauncher::optionsRequested, trayOptions_.get(), &TrayOptions::open);
-    relay_ = std::make_unique<TrayRelay>(listener_, controller_, *trayOptions_,
-                                         TrayRelay::Menu{pauseAction_, notifyClicksAction_, tutorialAction_},
-                                         TrayRelay::Pointer{[this] { initPointer(); }, [this] { return mousePointer_; }});
+    relay_ = std::make_unique<TrayRelay>(
+        listener_, controller_, *trayOptions_, TrayRelay::Menu{pauseAction_, notifyClicksAction_, tutorialAction_},
+        TrayRelay::Pointer{[this] { initPointer(); }, [this] { return mousePointer_; }});
     connect(trayOptions_.get(), &TrayOptions::networkModeFilled, this,
             [this](int mode) { relay_->initNetworkMode(mode); });
     connect(trayOptions_.get(), &TrayOptions::networkModeChanged, this, &VelmoWindow::setNetworkMode);
@@ -204,9 +205,7 @@ VelmoWindow::~VelmoWindow() {
     QCoreApplication::quit();
 }
 
-QString VelmoWindow::message(unsigned int index) const {
-    return index < eventCount ? messages_[index] : QString();
-}
+QString VelmoWindow::message(unsigned int index) const { return index < eventCount ? messages_[index] : QString(); }
 
 void VelmoWindow::createActions() {
     aboutAction_ = new QAction(tr("&About"), this);
@@ -303,10 +302,11 @@ void VelmoWindow::setEvent(unsigned int index) {
     else if (!engine_.IsPaused())
         setTrayIcon(true);
     trayIcon_->setToolTip(messages_[index]);
-    qDebug().noquote() << QStringLiteral("TRAY EVENT %1 %2: %3")
-                              .arg(index)
-                              .arg(iconGreen_ ? "GREEN" : "GRAY")
-                              .arg(QString(messages_[index]).replace(QStringLiteral(" \n"), QStringLiteral(" ")).replace('\n', ' '));
+    qDebug().noquote()
+        << QStringLiteral("TRAY EVENT %1 %2: %3")
+               .arg(index)
+               .arg(iconGreen_ ? "GREEN" : "GRAY")
+               .arg(QString(messages_[index]).replace(QStringLiteral(" \n"), QStringLiteral(" ")).replace('\n', ' '));
 
     if (!balloonOpen_) {
         balloon_ = new NotificationWindow(nullptr, 0, 0, NotificationWindow::Balloon);
@@ -326,9 +326,7 @@ void VelmoWindow::iconActivated(QSystemTrayIcon::ActivationReason reason) {
     if (reason == QSystemTrayIcon::Trigger) trayIconMenu_->popup(QCursor::pos());
 }
 
-QString VelmoWindow::siteAddress() {
-    return QStringLiteral("http://") + QStringLiteral(VELMO_WEB_HOST);
-}
+QString VelmoWindow::siteAddress() { return QStringLiteral("http://") + QStringLiteral(VELMO_WEB_HOST); }
 
 bool VelmoWindow::confirmWebPage(const QString& address) {
     const QString text = QStringLiteral("Velmo Mouse is going to open web page ") + address +
@@ -452,8 +450,7 @@ void VelmoWindow::setSplashClosed() {
 
 void VelmoWindow::applyAlternativeMouseCursor(bool show) {
     UserOptionDlg* dialog = trayOptions_->dialog();
-    engine_.SetUserParam(dialog ? dialog->getAlternativeMouseCursor() : (show ? 1.0f : 0.0f),
-                           AlternativeMouseCursor);
+    engine_.SetUserParam(dialog ? dialog->getAlternativeMouseCursor() : (show ? 1.0f : 0.0f), AlternativeMouseCursor);
     engine_.DecodeParameters(0);
     if (show) initPointer();
     if (engine_.getNetworkMode() == ActionMgr::Source) {
@@ -479,6 +476,5 @@ void VelmoWindow::initPointer() {
         pointerOpen_ = 1;
     }
     qDebug().noquote() << "CHECKING ALTERNATIVE POINTER - " << engine_.IsAlternativeMousePointer();
-    if (engine_.IsAlternativeMousePointer() && engine_.getNetworkMode() == ActionMgr::Standalone)
-        mousePointer_->show();
+    if (engine_.IsAlternativeMousePointer() && engine_.getNetworkMode() == ActionMgr::Standalone) mousePointer_->show();
 }

@@ -18,7 +18,7 @@ std::atomic<VelmoWindow*> gWindow{nullptr};
 std::atomic<X11Backend*> gDesktop{nullptr};
 int gLostPipe[2] = {-1, -1};
 
-} // namespace
+}  // namespace
 
 XServerWatch::XServerWatch(VelmoWindow& window) {
     X11Backend& desktop = window.desktop();
@@ -51,7 +51,7 @@ XServerWatch::~XServerWatch() {
 }
 
 void XServerWatch::onConnectionLost(bool own) {
-    if (!own) leave(); // Xlib ends the process when this returns
+    if (!own) leave();  // Xlib ends the process when this returns
     const char byte = 1;
     const ssize_t written = ::write(gLostPipe[1], &byte, 1);
     (void)written;

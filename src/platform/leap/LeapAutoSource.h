@@ -23,11 +23,11 @@ class AutoSource : public FrameSource {
 public:
     // What the controller gives a socket client (ServiceClient) and a WebSocket source.
     struct Sinks {
-        Sink socket;                 // on the callback thread, drained by flush
+        Sink socket;  // on the callback thread, drained by flush
         std::function<void()> flush;
         const std::atomic<int64_t>* busySince;
-        Sink standby;                // the socket client's standby thread
-        Sink webSocket;              // the WebSocket source's thread
+        Sink standby;    // the socket client's standby thread
+        Sink webSocket;  // the WebSocket source's thread
     };
 
     AutoSource(std::string socketPath, QUrl url, Sinks sinks);
@@ -60,5 +60,5 @@ private:
     QObject m_context;
 };
 
-} // namespace detail
-} // namespace Leap
+}  // namespace detail
+}  // namespace Leap

@@ -4,8 +4,7 @@
 
 namespace Leap {
 
-CircleGesture::CircleGesture(const Gesture& gesture) : Gesture(gesture)
-{
+CircleGesture::CircleGesture(const Gesture& gesture) : Gesture(gesture) {
     if (gesture.type() != TYPE_CIRCLE) {
         m_frame.reset();
         m_index = -1;
@@ -20,12 +19,10 @@ Vector CircleGesture::center() const { return isValid() ? m_frame->gesture(m_ind
 
 Vector CircleGesture::normal() const { return isValid() ? m_frame->gesture(m_index)->normal : Vector(); }
 
-Pointable CircleGesture::pointable() const
-{
-    if (!isValid())
-        return Pointable();
+Pointable CircleGesture::pointable() const {
+    if (!isValid()) return Pointable();
     const detail::GestureData* g = m_frame->gesture(m_index);
     return Pointable(m_frame, g->hand, g->finger);
 }
 
-} // namespace Leap
+}  // namespace Leap

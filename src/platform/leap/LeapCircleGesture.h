@@ -21,4 +21,4 @@ public:
     Pointable pointable() const;
 };
 
-} // namespace Leap
+}  // namespace Leap

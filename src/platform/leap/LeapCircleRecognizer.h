@@ -35,13 +35,13 @@ private:
     struct Sample {
         int64_t t;
         Vector p;
-        float reach; // tip to palm: steady while a finger circles, shrinking while it curls
+        float reach;  // tip to palm: steady while a finger circles, shrinking while it curls
     };
     struct Fit {
         Vector center;
         Vector normal;
         float radius = 0.0f;
-        float swept = 0.0f; // radians, positive about the normal
+        float swept = 0.0f;  // radians, positive about the normal
     };
     struct Track {
         std::deque<Sample> samples;
@@ -64,9 +64,9 @@ private:
     bool advance(Track& track, const Sample& s);
 
     std::map<int, Track> m_tracks;
-    std::vector<int> m_seen; // hands of the current frame, kept to save an allocation per frame
+    std::vector<int> m_seen;  // hands of the current frame, kept to save an allocation per frame
     int m_nextId = 1;
 };
 
-} // namespace detail
-} // namespace Leap
+}  // namespace detail
+}  // namespace Leap

@@ -28,4 +28,4 @@ private:
     std::shared_ptr<detail::ConfigData> m_data;
 };
 
-} // namespace Leap
+}  // namespace Leap

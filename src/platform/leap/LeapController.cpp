@@ -11,11 +11,11 @@ namespace Leap {
 Controller::Controller() : Controller(TrackingSource::chosen()) {}
 
 Controller::Controller(const std::string& socketPath)
-    : Controller(socketPath.empty() ? TrackingSource{} : TrackingSource{TrackingSource::Kind::ServiceSocket, socketPath})
-{
-}
+    : Controller(socketPath.empty() ? TrackingSource{}
+                                    : TrackingSource{TrackingSource::Kind::ServiceSocket, socketPath}) {}
 
-Controller::Controller(const TrackingSource& source) : m_impl(std::make_unique<detail::ControllerImpl>(*this, source)) {}
+Controller::Controller(const TrackingSource& source)
+    : m_impl(std::make_unique<detail::ControllerImpl>(*this, source)) {}
 
 Controller::~Controller() = default;
 
@@ -41,12 +41,10 @@ void Controller::enableGesture(Gesture::Type type, bool enable) const { m_impl->
 
 bool Controller::isGestureEnabled(Gesture::Type type) const { return m_impl->isGestureEnabled(type); }
 
-std::string Controller::servicePath()
-{
+std::string Controller::servicePath() {
     const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-    if (xdg && *xdg)
-        return std::string(xdg) + "/velmo-tracking.sock";
+    if (xdg && *xdg) return std::string(xdg) + "/velmo-tracking.sock";
     return "/tmp/velmo-" + std::to_string(getuid()) + "/velmo-tracking.sock";
 }
 
-} // namespace Leap
+}  // namespace Leap

@@ -67,4 +67,4 @@ private:
     std::unique_ptr<detail::ControllerImpl> m_impl;
 };
 
-} // namespace Leap
+}  // namespace Leap

@@ -16,8 +16,7 @@
 namespace Leap {
 namespace detail {
 
-ControllerImpl::ControllerImpl(Controller& owner, const TrackingSource& source) : m_owner(owner)
-{
+ControllerImpl::ControllerImpl(Controller& owner, const TrackingSource& source) : m_owner(owner) {
     m_thread.setObjectName(QStringLiteral("LeapCallbacks"));
     m_dispatcher = new QObject;
     m_dispatcher->moveToThread(&m_thread);
@@ -37,14 +36,15 @@ ControllerImpl::ControllerImpl(Controller& owner, const TrackingSource& source) 
         break;
     case TrackingSource::Kind::WebSocket:
         m_source = std::make_unique<WebSocketSource>(QUrl(QString::fromStdString(source.address)),
-            [this](ServiceEvent&& ev) { post(std::move(ev)); });
+                                                     [this](ServiceEvent&& ev) { post(std::move(ev)); });
         break;
     case TrackingSource::Kind::Automatic:
         runBlocking([this, source] {
-            AutoSource::Sinks sinks{[this](ServiceEvent&& ev) { post(std::move(ev), true, false); },
-                [this] { drainRead(); }, &m_busySince, [this](ServiceEvent&& ev) { post(std::move(ev)); },
-                [this](ServiceEvent&& ev) { post(std::move(ev)); }};
-            auto a = std::make_unique<AutoSource>(source.address, QUrl(QString::fromStdString(source.url)), std::move(sinks));
+            AutoSource::Sinks sinks{
+                [this](ServiceEvent&& ev) { post(std::move(ev), true, false); }, [this] { drainRead(); }, &m_busySince,
+                [this](ServiceEvent&& ev) { post(std::move(ev)); }, [this](ServiceEvent&& ev) { post(std::move(ev)); }};
+            auto a = std::make_unique<AutoSource>(source.address, QUrl(QString::fromStdString(source.url)),
+                                                  std::move(sinks));
             m_auto = a.get();
             m_source = std::move(a);
             m_auto->start();
@@ -63,30 +63,25 @@ ControllerImpl::ControllerImpl(Controller& owner, const TrackingSource& source) 
 }
 
 namespace {
-int64_t steadyNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::steady_clock::now().time_since_epoch()).count();
+int64_t steadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
-} // namespace
+}  // namespace
 
-void ControllerImpl::checkStall()
-{
-    if (!m_connected || steadyNs() - m_lastFrameNs < int64_t(STALL_MS) * 1000000)
-        return;
+void ControllerImpl::checkStall() {
+    if (!m_connected || steadyNs() - m_lastFrameNs < int64_t(STALL_MS) * 1000000) return;
     {
         // Frames still queued behind a long callback are not silence.
         std::lock_guard<std::mutex> lock(m_queueMutex);
-        if (m_pendingFrames > 0)
-            return;
+        if (m_pendingFrames > 0) return;
     }
     logInfo("no frames from the tracking service for a second: device taken as gone until frames come again");
     m_stalled = true;
     dropConnection();
 }
 
-void ControllerImpl::dropConnection()
-{
+void ControllerImpl::dropConnection() {
     m_connected = false;
     {
         std::lock_guard<std::mutex> lock(m_stateMutex);
@@ -95,8 +90,7 @@ void ControllerImpl::dropConnection()
     disconnectListeners();
 }
 
-ControllerImpl::~ControllerImpl()
-{
+ControllerImpl::~ControllerImpl() {
     // The service socket's notifier and timer belong to the callback thread: they go there.
     runBlocking([this] {
         delete m_stallTimer;
@@ -107,11 +101,9 @@ ControllerImpl::~ControllerImpl()
     std::vector<Listener*> remaining;
     {
         std::lock_guard<std::mutex> lock(m_listenerMutex);
-        for (const Entry& e : m_listeners)
-            remaining.push_back(e.listener);
+        for (const Entry& e : m_listeners) remaining.push_back(e.listener);
     }
-    for (Listener* l : remaining)
-        removeListener(*l);
+    for (Listener* l : remaining) removeListener(*l);
     m_thread.quit();
     m_thread.wait();
     delete m_dispatcher;
@@ -119,8 +111,7 @@ ControllerImpl::~ControllerImpl()
 
 bool ControllerImpl::onCallbackThread() const { return QThread::currentThread() == &m_thread; }
 
-void ControllerImpl::runBlocking(const std::function<void()>& fn)
-{
+void ControllerImpl::runBlocking(const std::function<void()>& fn) {
     if (onCallbackThread()) {
         fn();
         return;
@@ -128,7 +119,8 @@ void ControllerImpl::runBlocking(const std::function<void()>& fn)
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> f = done->get_future();
     QMetaObject::invokeMethod(
-        m_dispatcher, [fn, done] {
+        m_dispatcher,
+        [fn, done] {
             fn();
             done->set_value();
         },
@@ -136,21 +128,19 @@ void ControllerImpl::runBlocking(const std::function<void()>& fn)
     f.wait();
 }
 
-void ControllerImpl::post(ServiceEvent&& ev, bool mayDrop, bool wake)
-{
+void ControllerImpl::post(ServiceEvent&& ev, bool mayDrop, bool wake) {
     bool schedule = false;
     {
         std::lock_guard<std::mutex> lock(m_queueMutex);
         if (ev.kind == ServiceEvent::Kind::Frame) {
             if (mayDrop && m_pendingFrames >= MAX_PENDING_FRAMES) {
                 auto oldest = std::find_if(m_queue.begin(), m_queue.end(),
-                    [](const ServiceEvent& e) { return e.kind == ServiceEvent::Kind::Frame; });
+                                           [](const ServiceEvent& e) { return e.kind == ServiceEvent::Kind::Frame; });
                 if (oldest != m_queue.end()) {
                     m_queue.erase(oldest);
                     --m_pendingFrames;
                 }
-                if (!m_overflowLogged)
-                    logInfo("listener too slow: dropping the oldest frames");
+                if (!m_overflowLogged) logInfo("listener too slow: dropping the oldest frames");
                 m_overflowLogged = true;
             }
             ++m_pendingFrames;
@@ -161,30 +151,26 @@ void ControllerImpl::post(ServiceEvent&& ev, bool mayDrop, bool wake)
             schedule = true;
         }
     }
-    if (schedule)
-        scheduleDrain();
+    if (schedule) scheduleDrain();
 }
 
-void ControllerImpl::drainRead()
-{
+void ControllerImpl::drainRead() {
     // Inside a listener's nested event loop the drain in progress picks these up (or reschedules).
-    if (!m_draining)
-        drain(BATCH);
+    if (!m_draining) drain(BATCH);
 }
 
-void ControllerImpl::scheduleDrain()
-{
-    QMetaObject::invokeMethod(m_dispatcher, [this] { drain(BATCH); }, Qt::QueuedConnection);
+void ControllerImpl::scheduleDrain() {
+    QMetaObject::invokeMethod(
+        m_dispatcher, [this] { drain(BATCH); }, Qt::QueuedConnection);
 }
 
-void ControllerImpl::drain(int limit)
-{
+void ControllerImpl::drain(int limit) {
     // A listener that spins a nested event loop must not get a second callback inside the first.
-    if (m_draining)
-        return;
+    if (m_draining) return;
     m_draining = true;
-    m_busySince = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::steady_clock::now().time_since_epoch()).count();
+    m_busySince =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     for (int n = 0; limit < 0 || n < limit; ++n) {
         ServiceEvent ev;
         {
@@ -195,8 +181,7 @@ void ControllerImpl::drain(int limit)
             }
             ev = std::move(m_queue.front());
             m_queue.pop_front();
-            if (ev.kind == ServiceEvent::Kind::Frame)
-                --m_pendingFrames;
+            if (ev.kind == ServiceEvent::Kind::Frame) --m_pendingFrames;
         }
         handle(ev);
     }
@@ -209,35 +194,28 @@ void ControllerImpl::drain(int limit)
         m_drainScheduled = again;
     }
     // Other work queued for this thread (adding or removing listeners) runs between batches.
-    if (again)
-        scheduleDrain();
+    if (again) scheduleDrain();
 }
 
-void ControllerImpl::sync()
-{
+void ControllerImpl::sync() {
     runBlocking([this] { drain(-1); });
 }
 
-void ControllerImpl::setDevices(std::vector<Device> devices)
-{
+void ControllerImpl::setDevices(std::vector<Device> devices) {
     std::lock_guard<std::mutex> lock(m_stateMutex);
     m_devices = std::move(devices);
 }
 
-void ControllerImpl::handle(ServiceEvent& ev)
-{
-    if (m_auto && !m_auto->admit(ev))
-        return;
+void ControllerImpl::handle(ServiceEvent& ev) {
+    if (m_auto && !m_auto->admit(ev)) return;
     switch (ev.kind) {
     case ServiceEvent::Kind::ServiceUp:
-        if (m_serviceConnected)
-            return;
+        if (m_serviceConnected) return;
         m_serviceConnected = true;
         deliver(&Listener::onServiceConnect);
         return;
     case ServiceEvent::Kind::ServiceDown: {
-        if (!m_serviceConnected)
-            return;
+        if (!m_serviceConnected) return;
         const bool wasConnected = m_connected;
         m_connected = false;
         m_stalled = false;
@@ -246,8 +224,7 @@ void ControllerImpl::handle(ServiceEvent& ev)
             std::lock_guard<std::mutex> lock(m_stateMutex);
             m_history.clear();
         }
-        if (wasConnected)
-            disconnectListeners();
+        if (wasConnected) disconnectListeners();
         m_serviceConnected = false;
         deliver(&Listener::onServiceDisconnect);
         return;
@@ -259,8 +236,7 @@ void ControllerImpl::handle(ServiceEvent& ev)
         }
         const DeviceStatus& d = ev.device;
         std::vector<Device> devices;
-        if (d.attached || d.embedded)
-            devices.emplace_back(d.embedded, d.attached);
+        if (d.attached || d.embedded) devices.emplace_back(d.embedded, d.attached);
         setDevices(std::move(devices));
         deliver(&Listener::onDeviceChange);
         m_stalled = false;
@@ -276,7 +252,7 @@ void ControllerImpl::handle(ServiceEvent& ev)
         return;
     }
     case ServiceEvent::Kind::Config:
-        m_config.setBool(ev.key, ev.value); // unknown keys are not kept
+        m_config.setBool(ev.key, ev.value);  // unknown keys are not kept
         return;
     case ServiceEvent::Kind::Frame: {
         m_lastFrameNs = steadyNs();
@@ -287,14 +263,12 @@ void ControllerImpl::handle(ServiceEvent& ev)
             m_connected = true;
             connectListeners(nullptr);
         }
-        if (!m_connected || !(m_policy & Controller::POLICY_BACKGROUND_FRAMES))
-            return;
+        if (!m_connected || !(m_policy & Controller::POLICY_BACKGROUND_FRAMES)) return;
         FrameRef f = m_builder.build(ev.frame, m_config.getBool("interaction_box_auto"), m_circles);
         {
             std::lock_guard<std::mutex> lock(m_stateMutex);
             m_history.push_front(std::move(f));
-            while (m_history.size() > static_cast<size_t>(HISTORY))
-                m_history.pop_back();
+            while (m_history.size() > static_cast<size_t>(HISTORY)) m_history.pop_back();
         }
         deliver(&Listener::onFrame);
         return;
@@ -302,33 +276,27 @@ void ControllerImpl::handle(ServiceEvent& ev)
     }
 }
 
-bool ControllerImpl::stillDeliverable(Listener* l, bool requireConnected)
-{
+bool ControllerImpl::stillDeliverable(Listener* l, bool requireConnected) {
     std::lock_guard<std::mutex> lock(m_listenerMutex);
     for (const Entry& e : m_listeners)
-        if (e.listener == l)
-            return e.active && e.ready && (!requireConnected || e.toldConnected);
+        if (e.listener == l) return e.active && e.ready && (!requireConnected || e.toldConnected);
     return false;
 }
 
-void ControllerImpl::deliver(void (Listener::*callback)(const Controller&))
-{
+void ControllerImpl::deliver(void (Listener::*callback)(const Controller&)) {
     std::vector<Listener*> snapshot;
     {
         std::lock_guard<std::mutex> lock(m_listenerMutex);
         for (const Entry& e : m_listeners)
-            if (e.active && e.ready)
-                snapshot.push_back(e.listener);
+            if (e.active && e.ready) snapshot.push_back(e.listener);
     }
     // Frames go only to listeners that were told the device is connected.
     const bool needsConnect = callback == &Listener::onFrame;
     for (Listener* l : snapshot)
-        if (stillDeliverable(l, needsConnect))
-            (l->*callback)(m_owner);
+        if (stillDeliverable(l, needsConnect)) (l->*callback)(m_owner);
 }
 
-void ControllerImpl::connectListeners(Listener* only)
-{
+void ControllerImpl::connectListeners(Listener* only) {
     std::vector<Listener*> targets;
     {
         std::lock_guard<std::mutex> lock(m_listenerMutex);
@@ -340,12 +308,10 @@ void ControllerImpl::connectListeners(Listener* only)
         }
     }
     for (Listener* l : targets)
-        if (stillDeliverable(l, true))
-            l->onConnect(m_owner);
+        if (stillDeliverable(l, true)) l->onConnect(m_owner);
 }
 
-void ControllerImpl::disconnectListeners()
-{
+void ControllerImpl::disconnectListeners() {
     std::vector<Listener*> targets;
     {
         std::lock_guard<std::mutex> lock(m_listenerMutex);
@@ -357,17 +323,14 @@ void ControllerImpl::disconnectListeners()
         }
     }
     for (Listener* l : targets)
-        if (stillDeliverable(l, false))
-            l->onDisconnect(m_owner);
+        if (stillDeliverable(l, false)) l->onDisconnect(m_owner);
 }
 
-bool ControllerImpl::addListener(Listener& listener)
-{
+bool ControllerImpl::addListener(Listener& listener) {
     {
         std::lock_guard<std::mutex> lock(m_listenerMutex);
         for (const Entry& e : m_listeners)
-            if (e.listener == &listener)
-                return false;
+            if (e.listener == &listener) return false;
         m_listeners.push_back(Entry{&listener, true, false, false});
     }
     runBlocking([this, &listener] {
@@ -375,65 +338,52 @@ bool ControllerImpl::addListener(Listener& listener)
         {
             std::lock_guard<std::mutex> lock(m_listenerMutex);
             for (Entry& e : m_listeners)
-                if (e.listener == &listener)
-                    e.ready = true;
+                if (e.listener == &listener) e.ready = true;
         }
         // A device already connected is announced before the next frame.
-        if (m_connected)
-            connectListeners(&listener);
+        if (m_connected) connectListeners(&listener);
     });
     return true;
 }
 
-void ControllerImpl::doRemove(Listener& listener)
-{
+void ControllerImpl::doRemove(Listener& listener) {
     {
         std::lock_guard<std::mutex> lock(m_listenerMutex);
         m_listeners.erase(std::remove_if(m_listeners.begin(), m_listeners.end(),
-                              [&](const Entry& e) { return e.listener == &listener; }),
-            m_listeners.end());
+                                         [&](const Entry& e) { return e.listener == &listener; }),
+                          m_listeners.end());
     }
     listener.onExit(m_owner);
 }
 
-bool ControllerImpl::removeListener(Listener& listener)
-{
+bool ControllerImpl::removeListener(Listener& listener) {
     {
         std::lock_guard<std::mutex> lock(m_listenerMutex);
         auto it = std::find_if(m_listeners.begin(), m_listeners.end(),
-            [&](const Entry& e) { return e.listener == &listener && e.active; });
-        if (it == m_listeners.end())
-            return false;
+                               [&](const Entry& e) { return e.listener == &listener && e.active; });
+        if (it == m_listeners.end()) return false;
         it->active = false;
     }
     runBlocking([this, &listener] { doRemove(listener); });
     return true;
 }
 
-Frame ControllerImpl::frame(int history) const
-{
+Frame ControllerImpl::frame(int history) const {
     std::lock_guard<std::mutex> lock(m_stateMutex);
-    if (history < 0 || history >= static_cast<int>(m_history.size()))
-        return Frame();
+    if (history < 0 || history >= static_cast<int>(m_history.size())) return Frame();
     return Frame(m_history[static_cast<size_t>(history)]);
 }
 
-DeviceList ControllerImpl::devices() const
-{
+DeviceList ControllerImpl::devices() const {
     std::lock_guard<std::mutex> lock(m_stateMutex);
     return DeviceList(m_devices);
 }
 
-void ControllerImpl::enableGesture(Gesture::Type type, bool enable)
-{
-    if (type == Gesture::TYPE_CIRCLE)
-        m_circles = enable;
+void ControllerImpl::enableGesture(Gesture::Type type, bool enable) {
+    if (type == Gesture::TYPE_CIRCLE) m_circles = enable;
 }
 
-bool ControllerImpl::isGestureEnabled(Gesture::Type type) const
-{
-    return type == Gesture::TYPE_CIRCLE && m_circles;
-}
+bool ControllerImpl::isGestureEnabled(Gesture::Type type) const { return type == Gesture::TYPE_CIRCLE && m_circles; }
 
-} // namespace detail
-} // namespace Leap
+}  // namespace detail
+}  // namespace Leap

@@ -100,10 +100,10 @@ private:
     size_t m_pendingFrames = 0;
     bool m_drainScheduled = false;
     bool m_overflowLogged = false;
-    bool m_draining = false; // callback thread only
-    std::atomic<int64_t> m_busySince{0}; // steady-clock ns since the drain in progress began, else 0
+    bool m_draining = false;              // callback thread only
+    std::atomic<int64_t> m_busySince{0};  // steady-clock ns since the drain in progress began, else 0
 
-    FrameBuilder m_builder; // callback thread only
+    FrameBuilder m_builder;  // callback thread only
     // Callback thread only: the stall watch over a real source's frames.
     QTimer* m_stallTimer = nullptr;
     int64_t m_lastFrameNs = 0;
@@ -112,8 +112,8 @@ private:
     QThread m_thread;
     QObject* m_dispatcher = nullptr;
     std::unique_ptr<FrameSource> m_source;
-    AutoSource* m_auto = nullptr; // m_source when it is "auto"; callback thread only
+    AutoSource* m_auto = nullptr;  // m_source when it is "auto"; callback thread only
 };
 
-} // namespace detail
-} // namespace Leap
+}  // namespace detail
+}  // namespace Leap

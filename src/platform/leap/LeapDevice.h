@@ -18,4 +18,4 @@ private:
     bool m_streaming = false;
 };
 
-} // namespace Leap
+}  // namespace Leap

@@ -13,8 +13,7 @@ public:
 
     int count() const { return static_cast<int>(m_devices.size()); }
     bool isEmpty() const { return m_devices.empty(); }
-    Device operator[](int index) const
-    {
+    Device operator[](int index) const {
         return index >= 0 && index < count() ? m_devices[static_cast<size_t>(index)] : Device();
     }
 
@@ -26,4 +25,4 @@ private:
     std::vector<Device> m_devices;
 };
 
-} // namespace Leap
+}  // namespace Leap

@@ -20,4 +20,4 @@ private:
     using Pointable::Pointable;
 };
 
-} // namespace Leap
+}  // namespace Leap

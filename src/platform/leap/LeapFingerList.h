@@ -24,4 +24,4 @@ private:
     int m_hand = -1;
 };
 
-} // namespace Leap
+}  // namespace Leap

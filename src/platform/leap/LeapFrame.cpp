@@ -12,4 +12,4 @@ InteractionBox Frame::interactionBox() const { return m_frame ? m_frame->box : I
 
 float Frame::currentFramesPerSecond() const { return m_frame ? m_frame->fps : 0.0f; }
 
-} // namespace Leap
+}  // namespace Leap

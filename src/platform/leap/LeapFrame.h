@@ -35,4 +35,4 @@ private:
     detail::FrameRef m_frame;
 };
 
-} // namespace Leap
+}  // namespace Leap

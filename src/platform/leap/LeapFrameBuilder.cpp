@@ -5,8 +5,7 @@
 namespace Leap {
 namespace detail {
 
-void FrameBuilder::reset(float nominalFps)
-{
+void FrameBuilder::reset(float nominalFps) {
     m_haveLast = false;
     m_nominalFps = nominalFps > 0.0f ? nominalFps : 120.0f;
     m_fps = m_nominalFps;
@@ -15,8 +14,7 @@ void FrameBuilder::reset(float nominalFps)
     m_autoCenterY = InteractionBox::DEFAULT_CENTER_Y;
 }
 
-FrameRef FrameBuilder::build(const RawFrame& raw, bool autoBox, bool circles)
-{
+FrameRef FrameBuilder::build(const RawFrame& raw, bool autoBox, bool circles) {
     auto frame = std::make_shared<FrameData>();
     frame->id = m_nextId++;
     frame->timestamp = raw.timestamp;
@@ -38,14 +36,14 @@ FrameRef FrameBuilder::build(const RawFrame& raw, bool autoBox, bool circles)
     for (const RawHand& hand : raw.hands) {
         Track& track = live[hand.id];
         auto it = m_tracks.find(hand.id);
-        if (it != m_tracks.end())
-            track = it->second;
+        if (it != m_tracks.end()) track = it->second;
         Vector velocity;
         if (track.frames >= FRAMES_WITHOUT_VELOCITY)
             velocity = hand.hasVelocity ? hand.palmVelocity : (hand.palmPosition - track.lastPalm) / dt;
         ++track.frames;
         track.lastPalm = hand.palmPosition;
-        track.smoothedVelocity = track.smoothedVelocity + (velocity - track.smoothedVelocity) * (dt / (MOTION_SECONDS + dt));
+        track.smoothedVelocity =
+            track.smoothedVelocity + (velocity - track.smoothedVelocity) * (dt / (MOTION_SECONDS + dt));
         frame->hands.push_back(
             HandData{hand, track.stabilizer.filter(hand.palmPosition, dt), velocity, track.smoothedVelocity});
     }
@@ -58,7 +56,7 @@ FrameRef FrameBuilder::build(const RawFrame& raw, bool autoBox, bool circles)
             m_autoCenterY = std::clamp(m_autoCenterY, 100.0f, 500.0f);
         }
         frame->box = InteractionBox(Vector(0.0f, m_autoCenterY, 0.0f), InteractionBox::DEFAULT_WIDTH,
-            InteractionBox::DEFAULT_HEIGHT, InteractionBox::DEFAULT_DEPTH);
+                                    InteractionBox::DEFAULT_HEIGHT, InteractionBox::DEFAULT_DEPTH);
     } else {
         m_autoCenterY = InteractionBox::DEFAULT_CENTER_Y;
     }
@@ -70,5 +68,5 @@ FrameRef FrameBuilder::build(const RawFrame& raw, bool autoBox, bool circles)
     return frame;
 }
 
-} // namespace detail
-} // namespace Leap
+}  // namespace detail
+}  // namespace Leap

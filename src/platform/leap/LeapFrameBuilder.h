@@ -45,5 +45,5 @@ private:
     float m_autoCenterY = InteractionBox::DEFAULT_CENTER_Y;
 };
 
-} // namespace detail
-} // namespace Leap
+}  // namespace detail
+}  // namespace Leap

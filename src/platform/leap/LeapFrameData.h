@@ -24,8 +24,8 @@ struct GestureData {
     Gesture::Type type = Gesture::TYPE_INVALID;
     Gesture::State state = Gesture::STATE_INVALID;
     int64_t duration = 0;
-    int hand = -1;   // index in the frame's hand list
-    int finger = -1; // index in that hand's finger list
+    int hand = -1;    // index in the frame's hand list
+    int finger = -1;  // index in that hand's finger list
     float progress = 0.0f;
     float radius = 0.0f;
     Vector center;
@@ -40,20 +40,18 @@ struct FrameData {
     std::vector<GestureData> gestures;
     InteractionBox box;
 
-    const HandData* hand(int index) const
-    {
+    const HandData* hand(int index) const {
         return index >= 0 && index < static_cast<int>(hands.size()) ? &hands[static_cast<size_t>(index)] : nullptr;
     }
-    const RawFinger* finger(int handIndex, int fingerIndex) const
-    {
+    const RawFinger* finger(int handIndex, int fingerIndex) const {
         const HandData* h = hand(handIndex);
         return h && fingerIndex >= 0 && fingerIndex < 5 ? &h->raw.fingers[static_cast<size_t>(fingerIndex)] : nullptr;
     }
-    const GestureData* gesture(int index) const
-    {
-        return index >= 0 && index < static_cast<int>(gestures.size()) ? &gestures[static_cast<size_t>(index)] : nullptr;
+    const GestureData* gesture(int index) const {
+        return index >= 0 && index < static_cast<int>(gestures.size()) ? &gestures[static_cast<size_t>(index)]
+                                                                       : nullptr;
     }
 };
 
-} // namespace detail
-} // namespace Leap
+}  // namespace detail
+}  // namespace Leap

@@ -16,5 +16,5 @@ public:
     virtual ~FrameSource() = default;
 };
 
-} // namespace detail
-} // namespace Leap
+}  // namespace detail
+}  // namespace Leap

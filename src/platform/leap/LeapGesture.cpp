@@ -14,4 +14,4 @@ int Gesture::id() const { return isValid() ? m_frame->gesture(m_index)->id : -1;
 
 int64_t Gesture::duration() const { return isValid() ? m_frame->gesture(m_index)->duration : 0; }
 
-} // namespace Leap
+}  // namespace Leap

@@ -27,4 +27,4 @@ protected:
     int m_index = -1;
 };
 
-} // namespace Leap
+}  // namespace Leap

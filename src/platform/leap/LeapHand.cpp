@@ -12,7 +12,7 @@ namespace {
 // a slow deliberate move (5 mm/s) is well above it, a hand held still or turning in place stays
 // near zero.
 constexpr float kHalfProbabilitySpeed = 3.0f;
-} // namespace
+}  // namespace
 
 bool Hand::isValid() const { return m_frame && m_frame->hand(m_index); }
 
@@ -26,8 +26,7 @@ Vector Hand::palmNormal() const { return isValid() ? m_frame->hand(m_index)->raw
 
 Vector Hand::palmPosition() const { return isValid() ? m_frame->hand(m_index)->raw.palmPosition : Vector(); }
 
-Vector Hand::stabilizedPalmPosition() const
-{
+Vector Hand::stabilizedPalmPosition() const {
     return isValid() ? m_frame->hand(m_index)->stabilizedPalmPosition : Vector();
 }
 
@@ -39,21 +38,17 @@ bool Hand::isRight() const { return isValid() && m_frame->hand(m_index)->raw.isR
 
 bool Hand::isLeft() const { return isValid() && !m_frame->hand(m_index)->raw.isRight; }
 
-float Hand::translationProbability(const Frame& sinceFrame) const
-{
-    if (!isValid() || !sinceFrame.isValid())
-        return 0.0f;
+float Hand::translationProbability(const Frame& sinceFrame) const {
+    if (!isValid() || !sinceFrame.isValid()) return 0.0f;
     const detail::HandData* now = m_frame->hand(m_index);
     for (const detail::HandData& then : sinceFrame.m_frame->hands) {
-        if (then.raw.id != now->raw.id)
-            continue;
+        if (then.raw.id != now->raw.id) continue;
         const float sq = now->smoothedPalmVelocity.magnitudeSquared();
-        if (!std::isfinite(sq))
-            return 0.0f;
+        if (!std::isfinite(sq)) return 0.0f;
         return sq / (sq + kHalfProbabilitySpeed * kHalfProbabilitySpeed);
     }
     // The hand was not there then: no evidence of a movement yet.
     return 0.0f;
 }
 
-} // namespace Leap
+}  // namespace Leap

@@ -32,4 +32,4 @@ private:
     int m_index = -1;
 };
 
-} // namespace Leap
+}  // namespace Leap

@@ -12,11 +12,8 @@ constexpr float kDeg = PI / 180.0f;
 // Adult hand, millimetres: metacarpal, proximal, intermediate, distal. The thumb's metacarpal is
 // modelled with zero length; its anatomical metacarpal is the "proximal" bone.
 constexpr float kBones[5][4] = {
-    {0.0f, 46.0f, 32.0f, 24.0f},
-    {68.0f, 40.0f, 23.0f, 17.0f},
-    {64.0f, 45.0f, 27.0f, 18.0f},
-    {59.0f, 42.0f, 26.0f, 18.0f},
-    {54.0f, 34.0f, 19.0f, 17.0f},
+    {0.0f, 46.0f, 32.0f, 24.0f},  {68.0f, 40.0f, 23.0f, 17.0f}, {64.0f, 45.0f, 27.0f, 18.0f},
+    {59.0f, 42.0f, 26.0f, 18.0f}, {54.0f, 34.0f, 19.0f, 17.0f},
 };
 constexpr float kWidths[5] = {19.0f, 17.0f, 17.0f, 16.0f, 14.0f};
 // Knuckles in palm coordinates (toward the pinky side, toward the fingers).
@@ -32,54 +29,49 @@ constexpr float kPalmWidth = 85.0f;
 
 // A finger does not bend all its joints in step: the knuckle leads and the end joint follows, so a
 // folding tip first swings down and only then curls in.
-float jointShare(float curl, int joint, float jointLag)
-{
+float jointShare(float curl, int joint, float jointLag) {
     constexpr float lag[3] = {0.0f, 0.12f, 0.25f};
     const float l = std::clamp(jointLag, 0.0f, 1.0f) * lag[joint];
     return std::clamp((curl - l) / (1.0f - l), 0.0f, 1.0f);
 }
 
 struct Frame3 {
-    Vector palm, u, d, n; // pinky side, toward the fingers, out of the palm
+    Vector palm, u, d, n;  // pinky side, toward the fingers, out of the palm
     float scale;
     Vector at(float a, float b, float c) const { return palm + (u * a + d * b + n * c) * scale; }
 };
 
-Vector orthoNormal(const Vector& v, const Vector& against)
-{
-    return (v - against * v.dot(against)).normalized();
-}
+Vector orthoNormal(const Vector& v, const Vector& against) { return (v - against * v.dot(against)).normalized(); }
 
 // Rotate a within the plane of a and toward b (both unit, b orthogonal to a) by angle.
 Vector bend(const Vector& a, const Vector& b, float angle) { return a * std::cos(angle) + b * std::sin(angle); }
 
-void fabrik(std::array<Vector, 5>& j, const float len[3], const Vector& target)
-{
+void fabrik(std::array<Vector, 5>& j, const float len[3], const Vector& target) {
     const Vector base = j[1];
     const float reach = len[0] + len[1] + len[2];
     if (base.distanceTo(target) >= reach) {
         for (int i = 1; i < 4; ++i)
-            j[static_cast<size_t>(i + 1)] = j[static_cast<size_t>(i)]
-                + (target - j[static_cast<size_t>(i)]).normalized() * len[i - 1];
+            j[static_cast<size_t>(i + 1)] =
+                j[static_cast<size_t>(i)] + (target - j[static_cast<size_t>(i)]).normalized() * len[i - 1];
         return;
     }
     for (int iter = 0; iter < 40; ++iter) {
         j[4] = target;
         for (int i = 3; i >= 1; --i)
-            j[static_cast<size_t>(i)] = j[static_cast<size_t>(i + 1)]
-                + (j[static_cast<size_t>(i)] - j[static_cast<size_t>(i + 1)]).normalized() * len[i - 1];
+            j[static_cast<size_t>(i)] =
+                j[static_cast<size_t>(i + 1)] +
+                (j[static_cast<size_t>(i)] - j[static_cast<size_t>(i + 1)]).normalized() * len[i - 1];
         j[1] = base;
         for (int i = 1; i < 4; ++i)
-            j[static_cast<size_t>(i + 1)] = j[static_cast<size_t>(i)]
-                + (j[static_cast<size_t>(i + 1)] - j[static_cast<size_t>(i)]).normalized() * len[i - 1];
-        if (j[4].distanceTo(target) < 0.02f)
-            break;
+            j[static_cast<size_t>(i + 1)] =
+                j[static_cast<size_t>(i)] +
+                (j[static_cast<size_t>(i + 1)] - j[static_cast<size_t>(i)]).normalized() * len[i - 1];
+        if (j[4].distanceTo(target) < 0.02f) break;
     }
     j[0] = j[1];
 }
 
-RawFinger buildFinger(const Frame3& f, int type, float curl, const HandPose& pose)
-{
+RawFinger buildFinger(const Frame3& f, int type, float curl, const HandPose& pose) {
     RawFinger out;
     out.type = type;
     out.width = kWidths[type] * f.scale;
@@ -97,8 +89,7 @@ RawFinger buildFinger(const Frame3& f, int type, float curl, const HandPose& pos
         const float reach = (len[1] + len[2] + len[3]) * f.scale;
         Vector off = f.u * pose.indexSideways + f.n * pose.indexDown;
         const float m = off.magnitude();
-        if (m > reach * 0.95f)
-            off = off * (reach * 0.95f / m);
+        if (m > reach * 0.95f) off = off * (reach * 0.95f / m);
         dir0 = (dir0 * std::sqrt(reach * reach - off.magnitudeSquared()) + off).normalized();
     }
     const Vector flexTo = orthoNormal(f.n, dir0);
@@ -106,15 +97,14 @@ RawFinger buildFinger(const Frame3& f, int type, float curl, const HandPose& pos
     float angle = 0.0f;
     for (int bone = 1; bone <= 3; ++bone) {
         angle += jointShare(c, bone - 1, pose.jointLag) * kCurlAngles[bone - 1];
-        out.joints[static_cast<size_t>(bone + 1)]
-            = out.joints[static_cast<size_t>(bone)] + bend(dir0, flexTo, angle) * (len[bone] * f.scale);
+        out.joints[static_cast<size_t>(bone + 1)] =
+            out.joints[static_cast<size_t>(bone)] + bend(dir0, flexTo, angle) * (len[bone] * f.scale);
     }
     return out;
 }
 
 // Natural thumb: lies beside the palm, spread from the index; curling folds it across the palm.
-RawFinger buildThumb(const Frame3& f, float curl, float jointLag)
-{
+RawFinger buildThumb(const Frame3& f, float curl, float jointLag) {
     RawFinger out;
     out.type = Finger::TYPE_THUMB;
     out.width = kWidths[0] * f.scale;
@@ -123,39 +113,34 @@ RawFinger buildThumb(const Frame3& f, float curl, float jointLag)
     const Vector across = orthoNormal(f.u * 0.8f + f.n * 0.6f, rest);
     const float c = std::clamp(curl, 0.0f, 1.0f);
     const float angles[3] = {jointShare(c, 0, jointLag) * 25.0f * kDeg, jointShare(c, 1, jointLag) * 55.0f * kDeg,
-        jointShare(c, 2, jointLag) * 80.0f * kDeg};
+                             jointShare(c, 2, jointLag) * 80.0f * kDeg};
     out.joints[0] = cmc;
     out.joints[1] = cmc;
     float angle = 0.0f;
     for (int bone = 1; bone <= 3; ++bone) {
         angle += angles[bone - 1];
-        out.joints[static_cast<size_t>(bone + 1)]
-            = out.joints[static_cast<size_t>(bone)] + bend(rest, across, angle) * (kBones[0][bone] * f.scale);
+        out.joints[static_cast<size_t>(bone + 1)] =
+            out.joints[static_cast<size_t>(bone)] + bend(rest, across, angle) * (kBones[0][bone] * f.scale);
     }
     return out;
 }
 
-} // namespace
+}  // namespace
 
-float HandBuilder::boneLength(int fingerType, int boneType)
-{
-    if (fingerType < 0 || fingerType > 4 || boneType < 0 || boneType > 3)
-        return 0.0f;
+float HandBuilder::boneLength(int fingerType, int boneType) {
+    if (fingerType < 0 || fingerType > 4 || boneType < 0 || boneType > 3) return 0.0f;
     return kBones[fingerType][boneType];
 }
 
 float HandBuilder::indexLength(float scale) { return (kBones[1][1] + kBones[1][2] + kBones[1][3]) * scale; }
 
-RawHand HandBuilder::build(const HandPose& pose, int id)
-{
+RawHand HandBuilder::build(const HandPose& pose, int id) {
     Frame3 f;
     f.palm = pose.palm;
     f.d = pose.direction.normalized();
-    if (f.d.magnitudeSquared() == 0.0f)
-        f.d = Vector(0.0f, 0.0f, -1.0f);
+    if (f.d.magnitudeSquared() == 0.0f) f.d = Vector(0.0f, 0.0f, -1.0f);
     f.n = orthoNormal(pose.palmNormal, f.d);
-    if (f.n.magnitudeSquared() == 0.0f)
-        f.n = orthoNormal(Vector(0.0f, -1.0f, 0.0f), f.d);
+    if (f.n.magnitudeSquared() == 0.0f) f.n = orthoNormal(Vector(0.0f, -1.0f, 0.0f), f.d);
     const Vector side = f.d.cross(f.n);
     f.u = pose.isRight ? -side : side;
     f.scale = pose.scale > 0.0f ? pose.scale : 1.0f;
@@ -172,8 +157,7 @@ RawHand HandBuilder::build(const HandPose& pose, int id)
     const float p = pinchWith ? std::clamp(pose.pinch, 0.0f, 1.0f) : 0.0f;
     for (int t = 1; t <= 4; ++t) {
         float curl = pose.curl[t];
-        if (t == pinchWith)
-            curl = curl + (std::max(curl, kPinchCurl[t]) - curl) * p;
+        if (t == pinchWith) curl = curl + (std::max(curl, kPinchCurl[t]) - curl) * p;
         hand.fingers[static_cast<size_t>(t)] = buildFinger(f, t, curl, pose);
     }
     RawFinger thumb = buildThumb(f, pose.curl[0], pose.jointLag);
@@ -194,16 +178,14 @@ RawHand HandBuilder::build(const HandPose& pose, int id)
     return hand;
 }
 
-RawHand HandBuilder::openHand(const Vector& palm, bool isRight, int id)
-{
+RawHand HandBuilder::openHand(const Vector& palm, bool isRight, int id) {
     HandPose p;
     p.palm = palm;
     p.isRight = isRight;
     return build(p, id);
 }
 
-RawHand HandBuilder::fist(const Vector& palm, bool isRight, int id)
-{
+RawHand HandBuilder::fist(const Vector& palm, bool isRight, int id) {
     HandPose p;
     p.palm = palm;
     p.isRight = isRight;
@@ -211,8 +193,7 @@ RawHand HandBuilder::fist(const Vector& palm, bool isRight, int id)
     return build(p, id);
 }
 
-RawHand HandBuilder::pinch(int fingerType, const Vector& palm, bool isRight, float amount, int id)
-{
+RawHand HandBuilder::pinch(int fingerType, const Vector& palm, bool isRight, float amount, int id) {
     HandPose p;
     p.palm = palm;
     p.isRight = isRight;
@@ -221,8 +202,7 @@ RawHand HandBuilder::pinch(int fingerType, const Vector& palm, bool isRight, flo
     return build(p, id);
 }
 
-RawHand HandBuilder::pointing(const Vector& palm, bool isRight, int id)
-{
+RawHand HandBuilder::pointing(const Vector& palm, bool isRight, int id) {
     HandPose p;
     p.palm = palm;
     p.isRight = isRight;
@@ -230,4 +210,4 @@ RawHand HandBuilder::pointing(const Vector& palm, bool isRight, int id)
     return build(p, id);
 }
 
-} // namespace Leap
+}  // namespace Leap

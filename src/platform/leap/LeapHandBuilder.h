@@ -46,4 +46,4 @@ public:
     static float indexLength(float scale = 1.0f);
 };
 
-} // namespace Leap
+}  // namespace Leap

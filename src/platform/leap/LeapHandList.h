@@ -21,4 +21,4 @@ private:
     detail::FrameRef m_frame;
 };
 
-} // namespace Leap
+}  // namespace Leap

@@ -29,4 +29,4 @@ private:
     float m_depth = DEFAULT_DEPTH;
 };
 
-} // namespace Leap
+}  // namespace Leap

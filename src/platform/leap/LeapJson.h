@@ -50,7 +50,7 @@ private:
 bool atEnd(Document& doc);
 
 // Each returns false for a missing, mistyped or out-of-range value.
-bool readNumber(Value v, double& out); // finite only
+bool readNumber(Value v, double& out);  // finite only
 // The range is checked on the float the value becomes: 1e-300 is not a positive float.
 bool readFloat(Value v, float lo, float hi, float& out);
 // An integral number (1e6 counts) within lo..hi, which stay within +-2^53.
@@ -84,20 +84,16 @@ public:
     Key() = default;
     Key(const Key&) = delete;
     Key& operator=(const Key&) = delete;
-    ~Key()
-    {
+    ~Key() {
         // Matched, and its value read here: the usual field costs no more than this.
-        if (!m_end || tText.checked < m_end)
-            check();
+        if (!m_end || tText.checked < m_end) check();
     }
-    bool operator==(std::string_view expected) const
-    {
+    bool operator==(std::string_view expected) const {
         // As simdjson compares (the bytes, then the closing quote), and only a key that differs
         // from the start on and is no escape there is told apart without a look at its escapes.
         const char* k = raw();
         const size_t n = expected.size();
-        if (n > 0 && k[0] != expected[0] && k[0] != '\\')
-            return false;
+        if (n > 0 && k[0] != expected[0] && k[0] != '\\') return false;
         if (std::memcmp(k, expected.data(), n) == 0 && k[n] == '"') {
             m_end = k + n + 1;
             return true;
@@ -109,9 +105,9 @@ public:
 private:
     bool matches(std::string_view expected) const;
     void check() const;
-    mutable const char* m_end = nullptr; // just past the key, once it has matched
+    mutable const char* m_end = nullptr;  // just past the key, once it has matched
 };
 
-} // namespace json
-} // namespace detail
-} // namespace Leap
+}  // namespace json
+}  // namespace detail
+}  // namespace Leap

@@ -18,10 +18,8 @@ bool isHex4(const char* p) { return isHex(p[0]) && isHex(p[1]) && isHex(p[2]) &&
 // Bytes that end a run of plain string text: the quote, the backslash, control characters.
 struct StringStops {
     bool stop[256] = {};
-    constexpr StringStops()
-    {
-        for (int c = 0; c < 0x20; ++c)
-            stop[c] = true;
+    constexpr StringStops() {
+        for (int c = 0; c < 0x20; ++c) stop[c] = true;
         stop[static_cast<unsigned char>('"')] = true;
         stop[static_cast<unsigned char>('\\')] = true;
     }
@@ -31,33 +29,26 @@ constexpr StringStops kStops;
 #if defined(__SSE2__)
 __m128i load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
-unsigned bytesAtMost(__m128i v, char c)
-{
+unsigned bytesAtMost(__m128i v, char c) {
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(c)), v)));
 }
 
-unsigned bytesEqual(__m128i v, char c)
-{
+unsigned bytesEqual(__m128i v, char c) {
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
 }
 #endif
 
-const char* skipDigits(const char* p, const char* end)
-{
-    while (p < end && isDigit(*p))
-        ++p;
+const char* skipDigits(const char* p, const char* end) {
+    while (p < end && isDigit(*p)) ++p;
     return p;
 }
 
-const char* skipWord(const char* p, const char* end, std::string_view word)
-{
-    if (static_cast<size_t>(end - p) < word.size() || std::memcmp(p, word.data(), word.size()) != 0)
-        return nullptr;
+const char* skipWord(const char* p, const char* end, std::string_view word) {
+    if (static_cast<size_t>(end - p) < word.size() || std::memcmp(p, word.data(), word.size()) != 0) return nullptr;
     return p + word.size();
 }
 
-unsigned hex4(const char* p)
-{
+unsigned hex4(const char* p) {
     unsigned v = 0;
     for (int i = 0; i < 4; ++i) {
         const char c = p[i];
@@ -67,8 +58,7 @@ unsigned hex4(const char* p)
 }
 
 // The UTF-8 of code point cp into out; its length.
-size_t utf8(unsigned cp, char* out)
-{
+size_t utf8(unsigned cp, char* out) {
     if (cp < 0x80) {
         out[0] = static_cast<char>(cp);
         return 1;
@@ -91,12 +81,11 @@ size_t utf8(unsigned cp, char* out)
     return 4;
 }
 
-} // namespace
+}  // namespace
 
 // p is just past the opening quote; returns just past the closing one, or null. The text is
 // padded: up to 15 bytes past end may be read.
-const char* skipString(const char* p, const char* end)
-{
+const char* skipString(const char* p, const char* end) {
     for (;;) {
 #if defined(__SSE2__)
         // Sixteen bytes at a time to the first that ends the plain text.
@@ -108,23 +97,25 @@ const char* skipString(const char* p, const char* end)
                 break;
             }
             p += 16;
-            if (p >= end)
-                break;
+            if (p >= end) break;
         }
 #endif
-        while (p < end && !kStops.stop[static_cast<unsigned char>(*p)])
-            ++p;
-        if (p >= end || *p != '\\')
-            return p < end && *p == '"' ? p + 1 : nullptr;
-        if (end - p < 2)
-            return nullptr;
+        while (p < end && !kStops.stop[static_cast<unsigned char>(*p)]) ++p;
+        if (p >= end || *p != '\\') return p < end && *p == '"' ? p + 1 : nullptr;
+        if (end - p < 2) return nullptr;
         switch (p[1]) {
-        case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
+        case '"':
+        case '\\':
+        case '/':
+        case 'b':
+        case 'f':
+        case 'n':
+        case 'r':
+        case 't':
             p += 2;
             break;
         case 'u':
-            if (end - p < 6 || !isHex4(p + 2))
-                return nullptr;
+            if (end - p < 6 || !isHex4(p + 2)) return nullptr;
             p += 6;
             break;
         default:
@@ -135,8 +126,7 @@ const char* skipString(const char* p, const char* end)
 
 // -? (0 | [1-9][0-9]*) (. [0-9]+)? ([eE] [+-]? [0-9]+)?: returns its end, or null. The text is
 // padded: 16 bytes from p may be read.
-const char* skipNumber(const char* p, const char* end)
-{
+const char* skipNumber(const char* p, const char* end) {
 #if defined(__SSE2__)
     // The common number, -?[digits](.[digits])? within 16 bytes, from a few vector compares
     // instead of a loop per digit, whose end the processor cannot predict.
@@ -146,29 +136,22 @@ const char* skipNumber(const char* p, const char* end)
         const unsigned s = *p == '-' ? 1 : 0;
         const unsigned whole = static_cast<unsigned>(__builtin_ctz(stops >> s << s));
         unsigned at = whole;
-        if (p[whole] == '.')
-            at = static_cast<unsigned>(__builtin_ctz(stops >> (whole + 1) << (whole + 1)));
-        const bool plain = whole > s && !(p[s] == '0' && whole > s + 1) && at != whole + 1 && at < 16 &&
-            (p[at] | 0x20) != 'e';
-        if (plain)
-            return p + at <= end ? p + at : nullptr;
+        if (p[whole] == '.') at = static_cast<unsigned>(__builtin_ctz(stops >> (whole + 1) << (whole + 1)));
+        const bool plain =
+            whole > s && !(p[s] == '0' && whole > s + 1) && at != whole + 1 && at < 16 && (p[at] | 0x20) != 'e';
+        if (plain) return p + at <= end ? p + at : nullptr;
     }
 #endif
-    if (p < end && *p == '-')
-        ++p;
-    if (p >= end || !isDigit(*p))
-        return nullptr;
+    if (p < end && *p == '-') ++p;
+    if (p >= end || !isDigit(*p)) return nullptr;
     p = *p == '0' ? p + 1 : skipDigits(p, end);
     if (p < end && *p == '.') {
-        if (++p >= end || !isDigit(*p))
-            return nullptr;
+        if (++p >= end || !isDigit(*p)) return nullptr;
         p = skipDigits(p, end);
     }
     if (p < end && (*p | 0x20) == 'e') {
-        if (++p < end && (*p == '+' || *p == '-'))
-            ++p;
-        if (p >= end || !isDigit(*p))
-            return nullptr;
+        if (++p < end && (*p == '+' || *p == '-')) ++p;
+        if (p >= end || !isDigit(*p)) return nullptr;
         p = skipDigits(p, end);
     }
     return p;
@@ -176,26 +159,22 @@ const char* skipNumber(const char* p, const char* end)
 
 // One value from p, nested ones included; returns just past it, or null when it is not JSON.
 // The open containers are one bit a level (1 an object).
-const char* checkValue(const char* p, const char* end)
-{
+const char* checkValue(const char* p, const char* end) {
     uint64_t objects = 0;
     size_t depth = 0;
 value:
-    if (p >= end)
-        return nullptr;
+    if (p >= end) return nullptr;
     switch (*p) {
     case '{':
     case '[':
-        if (++depth > MAX_DEPTH)
-            return nullptr;
+        if (++depth > MAX_DEPTH) return nullptr;
         objects = objects << 1 | (*p == '{' ? 1u : 0u);
         p = skipSpace(p + 1, end);
         if (p < end && *p == ((objects & 1) ? '}' : ']')) {
             ++p;
             goto closed;
         }
-        if (objects & 1)
-            goto key;
+        if (objects & 1) goto key;
         goto value;
     case '"':
         p = skipString(p + 1, end);
@@ -213,16 +192,13 @@ value:
         p = skipNumber(p, end);
         break;
     }
-    if (!p)
-        return nullptr;
+    if (!p) return nullptr;
 after:
-    if (depth == 0)
-        return p;
+    if (depth == 0) return p;
     p = skipSpace(p, end);
     if (p < end && *p == ',') {
         p = skipSpace(p + 1, end);
-        if (objects & 1)
-            goto key;
+        if (objects & 1) goto key;
         goto value;
     }
     if (p < end && *p == ((objects & 1) ? '}' : ']')) {
@@ -235,27 +211,22 @@ closed:
     objects >>= 1;
     goto after;
 key:
-    if (p >= end || *p != '"' || !(p = skipString(p + 1, end)))
-        return nullptr;
+    if (p >= end || *p != '"' || !(p = skipString(p + 1, end))) return nullptr;
     p = skipSpace(p, end);
-    if (p >= end || *p != ':')
-        return nullptr;
+    if (p >= end || *p != ':') return nullptr;
     p = skipSpace(p + 1, end);
     goto value;
 }
 
 // p is just past a string's opening quote (simdjson has found its closing one). When the string
 // means expected, returns just past its closing quote, every escape in it checked; else null.
-const char* textIs(const char* p, std::string_view expected)
-{
+const char* textIs(const char* p, std::string_view expected) {
     size_t i = 0;
     for (;;) {
         const char c = *p;
-        if (c == '"')
-            return i == expected.size() ? p + 1 : nullptr;
+        if (c == '"') return i == expected.size() ? p + 1 : nullptr;
         if (c != '\\') {
-            if (i == expected.size() || expected[i] != c)
-                return nullptr;
+            if (i == expected.size() || expected[i] != c) return nullptr;
             ++i;
             ++p;
             continue;
@@ -265,15 +236,28 @@ const char* textIs(const char* p, std::string_view expected)
         const char e = p[1];
         p += 2;
         switch (e) {
-        case '"': case '\\': case '/': bytes[0] = e; break;
-        case 'b': bytes[0] = '\b'; break;
-        case 'f': bytes[0] = '\f'; break;
-        case 'n': bytes[0] = '\n'; break;
-        case 'r': bytes[0] = '\r'; break;
-        case 't': bytes[0] = '\t'; break;
+        case '"':
+        case '\\':
+        case '/':
+            bytes[0] = e;
+            break;
+        case 'b':
+            bytes[0] = '\b';
+            break;
+        case 'f':
+            bytes[0] = '\f';
+            break;
+        case 'n':
+            bytes[0] = '\n';
+            break;
+        case 'r':
+            bytes[0] = '\r';
+            break;
+        case 't':
+            bytes[0] = '\t';
+            break;
         case 'u': {
-            if (!isHex4(p))
-                return nullptr;
+            if (!isHex4(p)) return nullptr;
             unsigned cp = hex4(p);
             p += 4;
             if (cp >= 0xD800 && cp < 0xDC00 && p[0] == '\\' && p[1] == 'u' && isHex4(p + 2)) {
@@ -284,20 +268,18 @@ const char* textIs(const char* p, std::string_view expected)
                 }
             }
             // A lone surrogate is no character: it equals no text.
-            if (cp >= 0xD800 && cp < 0xE000)
-                return nullptr;
+            if (cp >= 0xD800 && cp < 0xE000) return nullptr;
             n = utf8(cp, bytes);
             break;
         }
         default:
             return nullptr;
         }
-        if (expected.size() - i < n || std::memcmp(expected.data() + i, bytes, n) != 0)
-            return nullptr;
+        if (expected.size() - i < n || std::memcmp(expected.data() + i, bytes, n) != 0) return nullptr;
         i += n;
     }
 }
 
-} // namespace json
-} // namespace detail
-} // namespace Leap
+}  // namespace json
+}  // namespace detail
+}  // namespace Leap

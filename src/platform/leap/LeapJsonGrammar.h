@@ -15,10 +15,8 @@ constexpr size_t MAX_DEPTH = 32;
 inline bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 inline bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10u; }
 
-inline const char* skipSpace(const char* p, const char* end)
-{
-    while (p < end && isSpace(*p))
-        ++p;
+inline const char* skipSpace(const char* p, const char* end) {
+    while (p < end && isSpace(*p)) ++p;
     return p;
 }
 
@@ -34,6 +32,6 @@ const char* checkValue(const char* p, const char* end);
 // expected, its escapes decoded, returns just past its closing quote; else null.
 const char* textIs(const char* p, std::string_view expected);
 
-} // namespace json
-} // namespace detail
-} // namespace Leap
+}  // namespace json
+}  // namespace detail
+}  // namespace Leap

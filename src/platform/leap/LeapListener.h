@@ -27,4 +27,4 @@ public:
     virtual void onImages(const Controller&) {}
 };
 
-} // namespace Leap
+}  // namespace Leap

@@ -14,10 +14,9 @@ std::mutex g_mutex;
 std::chrono::steady_clock::time_point g_windowStart;
 int g_linesInWindow = 0;
 long g_heldBack = 0;
-} // namespace
+}  // namespace
 
-void logDropped(const std::string& reason)
-{
+void logDropped(const std::string& reason) {
     std::lock_guard<std::mutex> lock(g_mutex);
     const auto now = std::chrono::steady_clock::now();
     if (now - g_windowStart >= std::chrono::seconds(1)) {
@@ -37,8 +36,7 @@ void logDropped(const std::string& reason)
     }
 }
 
-void resetDropLog()
-{
+void resetDropLog() {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_windowStart = std::chrono::steady_clock::now();
     g_linesInWindow = 0;
@@ -47,5 +45,5 @@ void resetDropLog()
 
 void logInfo(const std::string& text) { qInfo("Leap: %s", text.c_str()); }
 
-} // namespace detail
-} // namespace Leap
+}  // namespace detail
+}  // namespace Leap

@@ -11,5 +11,5 @@ void logInfo(const std::string& text);
 // Opens a fresh window of the rate limit (tests).
 void resetDropLog();
 
-} // namespace detail
-} // namespace Leap
+}  // namespace detail
+}  // namespace Leap

@@ -4,15 +4,13 @@ namespace Leap {
 namespace detail {
 
 namespace {
-float smoothing(float cutoffHz, float dt)
-{
+float smoothing(float cutoffHz, float dt) {
     const float tau = 1.0f / (2.0f * PI * cutoffHz);
     return 1.0f / (1.0f + tau / dt);
 }
-} // namespace
+}  // namespace
 
-Vector PalmStabilizer::filter(const Vector& raw, float dt)
-{
+Vector PalmStabilizer::filter(const Vector& raw, float dt) {
     if (!m_started) {
         m_started = true;
         m_value = raw;
@@ -26,5 +24,5 @@ Vector PalmStabilizer::filter(const Vector& raw, float dt)
     return m_value;
 }
 
-} // namespace detail
-} // namespace Leap
+}  // namespace detail
+}  // namespace Leap

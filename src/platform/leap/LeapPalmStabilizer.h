@@ -12,7 +12,7 @@ namespace detail {
 class PalmStabilizer {
 public:
     static constexpr float MIN_CUTOFF_HZ = 1.0f;
-    static constexpr float SPEED_COEFFICIENT = 0.05f; // Hz per mm/s
+    static constexpr float SPEED_COEFFICIENT = 0.05f;  // Hz per mm/s
     static constexpr float SPEED_CUTOFF_HZ = 1.0f;
 
     // dtSeconds > 0; the first sample passes through.
@@ -24,5 +24,5 @@ private:
     Vector m_speed;
 };
 
-} // namespace detail
-} // namespace Leap
+}  // namespace detail
+}  // namespace Leap

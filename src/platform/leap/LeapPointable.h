@@ -28,4 +28,4 @@ protected:
     int m_finger = -1;
 };
 
-} // namespace Leap
+}  // namespace Leap

@@ -18,5 +18,5 @@ bool preparePrivateDir(const std::string& dir, std::string& error);
 // user's choice), and that the path itself, when present, is a socket and not a link to one.
 bool checkSocketPath(const std::string& path, std::string& error);
 
-} // namespace detail
-} // namespace Leap
+}  // namespace detail
+}  // namespace Leap

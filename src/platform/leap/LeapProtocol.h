@@ -22,7 +22,7 @@ enum class Type { Hello, Device, Config, Frame };
 
 struct Message {
     Type type = Type::Hello;
-    int64_t time = 0; // microseconds on the service's clock
+    int64_t time = 0;  // microseconds on the service's clock
     std::string service;
     DeviceStatus device;
     std::string key;
@@ -40,5 +40,5 @@ std::string encodeFrame(const RawFrame& frame);
 // bytes in, no state kept between calls: the entry point for fuzzing the service's lines.
 bool decode(std::string_view line, Message& out, std::string& error);
 
-} // namespace protocol
-} // namespace Leap
+}  // namespace protocol
+}  // namespace Leap

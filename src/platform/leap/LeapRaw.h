@@ -13,7 +13,7 @@ namespace Leap {
 // (b = 0 metacarpal, 1 proximal, 2 intermediate, 3 distal; joints[4] is the tip). The thumb's
 // metacarpal has zero length (joints[0] == joints[1]).
 struct RawFinger {
-    int type = 0; // 0 thumb .. 4 pinky
+    int type = 0;  // 0 thumb .. 4 pinky
     std::array<Vector, 5> joints{};
     float width = 15.0f;
     // As the source reports it; -1 when it does not (the layer then judges from the joints).
@@ -34,7 +34,7 @@ struct RawHand {
 };
 
 struct RawFrame {
-    int64_t timestamp = 0; // microseconds on the service's clock
+    int64_t timestamp = 0;  // microseconds on the service's clock
     std::vector<RawHand> hands;
     // Hz as the source reports it, 0 when it does not.
     float frameRate = 0.0f;
@@ -48,4 +48,4 @@ struct DeviceStatus {
     float nominalFps = 120.0f;
 };
 
-} // namespace Leap
+}  // namespace Leap

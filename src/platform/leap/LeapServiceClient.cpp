@@ -20,23 +20,20 @@ namespace Leap {
 namespace detail {
 
 namespace {
-int64_t steadyNs()
-{
+int64_t steadyNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
-} // namespace
+}  // namespace
 
 ServiceClient::ServiceClient(std::string path, Sink sink, std::function<void()> flush,
-    const std::atomic<int64_t>& busySince, Sink standbySink)
-    : m_path(std::move(path))
-    , m_sink(std::move(sink))
-    , m_flush(std::move(flush))
-    , m_busySince(busySince)
-    , m_standbySink(std::move(standbySink))
-{
-    if (pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0)
-        m_wake[0] = m_wake[1] = -1;
+                             const std::atomic<int64_t>& busySince, Sink standbySink)
+    : m_path(std::move(path)),
+      m_sink(std::move(sink)),
+      m_flush(std::move(flush)),
+      m_busySince(busySince),
+      m_standbySink(std::move(standbySink)) {
+    if (pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) m_wake[0] = m_wake[1] = -1;
     m_standby = std::thread([this] { standby(); });
     m_retry.setSingleShot(true);
     m_retry.setInterval(RETRY_MS);
@@ -49,8 +46,7 @@ ServiceClient::ServiceClient(std::string path, Sink sink, std::function<void()> 
     tryConnect();
 }
 
-ServiceClient::~ServiceClient()
-{
+ServiceClient::~ServiceClient() {
     m_stop = true;
     if (m_wake[1] >= 0) {
         const char c = 1;
@@ -58,42 +54,35 @@ ServiceClient::~ServiceClient()
     }
     m_standby.join();
     for (int fd : m_wake)
-        if (fd >= 0)
-            close(fd);
+        if (fd >= 0) close(fd);
     m_notifier.reset();
-    if (m_fd >= 0)
-        close(m_fd);
+    if (m_fd >= 0) close(m_fd);
 }
 
-void ServiceClient::standby()
-{
+void ServiceClient::standby() {
     pollfd wake{m_wake[0], POLLIN, 0};
     for (;;) {
         // Idle: a look ten times a second whether the callback thread is stuck in a callback.
         poll(&wake, m_wake[0] >= 0 ? 1 : 0, 100);
-        if (m_stop)
-            return;
+        if (m_stop) return;
         for (;;) {
             const int64_t since = m_busySince.load();
-            if (since == 0 || steadyNs() - since < STALL_NS || m_stop)
-                break;
+            if (since == 0 || steadyNs() - since < STALL_NS || m_stop) break;
             int fd;
             {
                 std::lock_guard<std::mutex> lock(m_readMutex);
                 fd = m_ended ? -1 : m_fd;
                 if (fd >= 0 && !readAvailable(m_standbySink))
-                    m_ended = true; // the callback thread sees the end too, and closes
+                    m_ended = true;  // the callback thread sees the end too, and closes
             }
-            if (fd < 0)
-                break;
+            if (fd < 0) break;
             pollfd p[2] = {{fd, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
             poll(p, m_wake[0] >= 0 ? 2 : 1, 10);
         }
     }
 }
 
-void ServiceClient::handleLine(const std::string& line, const Sink& sink)
-{
+void ServiceClient::handleLine(const std::string& line, const Sink& sink) {
     protocol::Message msg;
     std::string error;
     if (!protocol::decode(line, msg, error)) {
@@ -121,16 +110,14 @@ void ServiceClient::handleLine(const std::string& line, const Sink& sink)
     sink(std::move(ev));
 }
 
-void ServiceClient::tryConnect()
-{
+void ServiceClient::tryConnect() {
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     std::memcpy(addr.sun_path, m_path.c_str(), m_path.size() + 1);
     // A folder another user made, or a link planted there, must not choose our service.
     std::string why;
     if (!checkSocketPath(m_path, why)) {
-        if (why != m_refusedPath)
-            logInfo("tracking service not used: " + why);
+        if (why != m_refusedPath) logInfo("tracking service not used: " + why);
         m_refusedPath = why;
         m_retry.start();
         return;
@@ -139,8 +126,7 @@ void ServiceClient::tryConnect()
     // Non-blocking from the start: a hung service with a full backlog must not hold up the thread.
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        if (fd >= 0)
-            close(fd);
+        if (fd >= 0) close(fd);
         m_retry.start();
         return;
     }
@@ -148,8 +134,7 @@ void ServiceClient::tryConnect()
     ucred cred{};
     socklen_t len = sizeof cred;
     if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || (cred.uid != getuid() && cred.uid != 0)) {
-        if (!m_refusedPeer)
-            logInfo("tracking service at " + m_path + " belongs to another user; not used");
+        if (!m_refusedPeer) logInfo("tracking service at " + m_path + " belongs to another user; not used");
         m_refusedPeer = true;
         close(fd);
         m_retry.start();
@@ -171,8 +156,7 @@ void ServiceClient::tryConnect()
     m_flush();
 }
 
-void ServiceClient::disconnected()
-{
+void ServiceClient::disconnected() {
     m_notifier.reset();
     {
         std::lock_guard<std::mutex> lock(m_readMutex);
@@ -186,8 +170,7 @@ void ServiceClient::disconnected()
     m_retry.start();
 }
 
-void ServiceClient::onReadable()
-{
+void ServiceClient::onReadable() {
     bool open;
     {
         std::lock_guard<std::mutex> lock(m_readMutex);
@@ -199,29 +182,24 @@ void ServiceClient::onReadable()
         disconnected();
 }
 
-bool ServiceClient::readAvailable(const Sink& sink)
-{
+bool ServiceClient::readAvailable(const Sink& sink) {
     char buf[65536];
     size_t total = 0;
     while (total < MAX_READ_PER_WAKE) {
         const ssize_t n = read(m_fd, buf, sizeof buf);
-        if (n == 0)
-            return false;
+        if (n == 0) return false;
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return errno == EAGAIN || errno == EWOULDBLOCK;
         }
         total += static_cast<size_t>(n);
         split(buf, static_cast<size_t>(n), sink);
-        if (static_cast<size_t>(n) < sizeof buf)
-            break; // drained: saves the read that would only say EAGAIN
+        if (static_cast<size_t>(n) < sizeof buf) break;  // drained: saves the read that would only say EAGAIN
     }
     return true;
 }
 
-void ServiceClient::split(const char* data, size_t size, const Sink& sink)
-{
+void ServiceClient::split(const char* data, size_t size, const Sink& sink) {
     const char* p0 = data;
     const char* end = data + size;
     while (p0 < end) {
@@ -237,8 +215,7 @@ void ServiceClient::split(const char* data, size_t size, const Sink& sink)
             }
         }
         if (nl) {
-            if (!m_discarding && !m_line.empty())
-                handleLine(m_line, sink);
+            if (!m_discarding && !m_line.empty()) handleLine(m_line, sink);
             m_line.clear();
             m_discarding = false;
         }
@@ -246,5 +223,5 @@ void ServiceClient::split(const char* data, size_t size, const Sink& sink)
     }
 }
 
-} // namespace detail
-} // namespace Leap
+}  // namespace detail
+}  // namespace Leap

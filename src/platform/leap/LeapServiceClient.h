@@ -37,7 +37,7 @@ public:
     // thread began its current callback, 0 while it is idle. standbySink takes what the standby
     // thread reads.
     ServiceClient(std::string path, Sink sink, std::function<void()> flush, const std::atomic<int64_t>& busySince,
-        Sink standbySink);
+                  Sink standbySink);
     ServiceClient(const ServiceClient&) = delete;
     ServiceClient& operator=(const ServiceClient&) = delete;
     ~ServiceClient() override;
@@ -59,11 +59,11 @@ private:
     std::function<void()> m_flush;
     const std::atomic<int64_t>& m_busySince;
     Sink m_standbySink;
-    std::mutex m_readMutex; // the socket, the partial line
+    std::mutex m_readMutex;  // the socket, the partial line
     int m_fd = -1;
-    bool m_ended = false; // the standby thread saw the end; the callback thread closes
+    bool m_ended = false;  // the standby thread saw the end; the callback thread closes
     bool m_refusedPeer = false;
-    std::string m_refusedPath; // why the socket's path was last refused, said once
+    std::string m_refusedPath;  // why the socket's path was last refused, said once
     bool m_discarding = false;
     std::string m_line;
     std::unique_ptr<QSocketNotifier> m_notifier;
@@ -73,5 +73,5 @@ private:
     std::thread m_standby;
 };
 
-} // namespace detail
-} // namespace Leap
+}  // namespace detail
+}  // namespace Leap

@@ -19,5 +19,5 @@ struct ServiceEvent {
     int origin = 0;
 };
 
-} // namespace detail
-} // namespace Leap
+}  // namespace detail
+}  // namespace Leap

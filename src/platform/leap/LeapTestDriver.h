@@ -35,4 +35,4 @@ private:
     bool m_serviceUp = false;
 };
 
-} // namespace Leap
+}  // namespace Leap

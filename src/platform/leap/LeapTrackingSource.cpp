@@ -15,10 +15,9 @@ namespace {
 std::mutex g_mutex;
 bool g_chosen = false;
 TrackingSource g_choice;
-} // namespace
+}  // namespace
 
-bool TrackingSource::parse(const std::string& text, TrackingSource& out, std::string& error)
-{
+bool TrackingSource::parse(const std::string& text, TrackingSource& out, std::string& error) {
     if (text == "auto") {
         out = automatic();
         return true;
@@ -41,38 +40,32 @@ bool TrackingSource::parse(const std::string& text, TrackingSource& out, std::st
     return false;
 }
 
-TrackingSource TrackingSource::automatic()
-{
+TrackingSource TrackingSource::automatic() {
     return TrackingSource{Kind::Automatic, Controller::servicePath(), websocket::DEFAULT_URL};
 }
 
-void TrackingSource::choose(const TrackingSource& source)
-{
+void TrackingSource::choose(const TrackingSource& source) {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_choice = source;
     g_chosen = true;
 }
 
-TrackingSource TrackingSource::chosen()
-{
+TrackingSource TrackingSource::chosen() {
     {
         std::lock_guard<std::mutex> lock(g_mutex);
-        if (g_chosen)
-            return g_choice;
+        if (g_chosen) return g_choice;
     }
     const char* env = std::getenv(ENVIRONMENT_VARIABLE);
     if (env && *env) {
         TrackingSource s;
         std::string error;
-        if (parse(env, s, error))
-            return s;
+        if (parse(env, s, error)) return s;
         detail::logInfo(std::string(ENVIRONMENT_VARIABLE) + " ignored: " + error);
     }
     return automatic();
 }
 
-std::string TrackingSource::text() const
-{
+std::string TrackingSource::text() const {
     switch (kind) {
     case Kind::ServiceSocket:
         return "unix:" + address;
@@ -86,4 +79,4 @@ std::string TrackingSource::text() const
     return "none";
 }
 
-} // namespace Leap
+}  // namespace Leap

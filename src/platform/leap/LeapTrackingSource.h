@@ -14,13 +14,11 @@ struct TrackingSource {
     static constexpr const char* ENVIRONMENT_VARIABLE = "VELMO_TRACKING";
 
     TrackingSource(Kind k = Kind::None, std::string addr = std::string(), std::string wsUrl = std::string())
-        : kind(k), address(std::move(addr)), url(std::move(wsUrl))
-    {
-    }
+        : kind(k), address(std::move(addr)), url(std::move(wsUrl)) {}
 
     Kind kind = Kind::None;
-    std::string address; // the socket's path or the ws:// URL; for Automatic the socket's path
-    std::string url;     // Automatic only: the WebSocket server's URL
+    std::string address;  // the socket's path or the ws:// URL; for Automatic the socket's path
+    std::string url;      // Automatic only: the WebSocket server's URL
 
     // "unix:PATH", "ws://HOST[:PORT]/PATH" or "auto"; false with a reason for anything else.
     static bool parse(const std::string& text, TrackingSource& out, std::string& error);
@@ -35,4 +33,4 @@ struct TrackingSource {
     std::string text() const;
 };
 
-} // namespace Leap
+}  // namespace Leap

@@ -10,8 +10,7 @@
 namespace Leap {
 namespace detail {
 
-WebSocketClient::WebSocketClient(const QUrl& url, FrameSource::Sink sink) : m_url(url), m_sink(std::move(sink))
-{
+WebSocketClient::WebSocketClient(const QUrl& url, FrameSource::Sink sink) : m_url(url), m_sink(std::move(sink)) {
     m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     // The sensor's server is local; no proxy setting may reroute it.
     m_socket->setProxy(QNetworkProxy::NoProxy);
@@ -28,21 +27,20 @@ WebSocketClient::WebSocketClient(const QUrl& url, FrameSource::Sink sink) : m_ur
         const QByteArray utf8 = text.toUtf8();
         handleText(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
     });
-    connect(m_socket, &QWebSocket::binaryMessageReceived, this, [](const QByteArray&) { logDropped("binary message"); });
+    connect(m_socket, &QWebSocket::binaryMessageReceived, this,
+            [](const QByteArray&) { logDropped("binary message"); });
     connect(m_retry, &QTimer::timeout, this, [this] { connectNow(); });
     connect(m_silence, &QTimer::timeout, this, [this] { onSilence(); });
     connectNow();
 }
 
-WebSocketClient::~WebSocketClient()
-{
+WebSocketClient::~WebSocketClient() {
     // No events from a teardown: the controller is going too.
     disconnect(m_socket, nullptr, this, nullptr);
     m_socket->abort();
 }
 
-void WebSocketClient::connectNow()
-{
+void WebSocketClient::connectNow() {
     m_versionSeen = false;
     m_deviceEvents = false;
     m_attached = false;
@@ -51,20 +49,17 @@ void WebSocketClient::connectNow()
     m_socket->open(m_url);
 }
 
-void WebSocketClient::onConnected()
-{
+void WebSocketClient::onConnected() {
     // The version message comes first; focus is asked for once it is known.
 }
 
-void WebSocketClient::scheduleRetry()
-{
+void WebSocketClient::scheduleRetry() {
     m_silence->stop();
     m_retry->start(m_backoffMs);
     m_backoffMs = std::min(m_backoffMs * 2, MAX_RETRY_MS);
 }
 
-void WebSocketClient::onClosed()
-{
+void WebSocketClient::onClosed() {
     if (m_serviceUp) {
         m_serviceUp = false;
         ServiceEvent down;
@@ -75,8 +70,7 @@ void WebSocketClient::onClosed()
     scheduleRetry();
 }
 
-void WebSocketClient::deviceGone()
-{
+void WebSocketClient::deviceGone() {
     m_attached = false;
     m_haveClock = false;
     ServiceEvent ev;
@@ -85,11 +79,10 @@ void WebSocketClient::deviceGone()
     post(std::move(ev));
 }
 
-void WebSocketClient::onSilence()
-{
+void WebSocketClient::onSilence() {
     if (!m_versionSeen) {
         logInfo("the sensor's WebSocket server sent no version message; reconnecting");
-        m_socket->abort(); // disconnected follows, and with it the retry
+        m_socket->abort();  // disconnected follows, and with it the retry
         return;
     }
     if (m_attached && !m_deviceEvents) {
@@ -98,8 +91,7 @@ void WebSocketClient::onSilence()
     }
 }
 
-void WebSocketClient::handleText(std::string_view text)
-{
+void WebSocketClient::handleText(std::string_view text) {
     websocket::Message msg;
     std::string error;
     if (!websocket::decode(text, msg, error)) {
@@ -112,8 +104,8 @@ void WebSocketClient::handleText(std::string_view text)
             return;
         }
         if (msg.version < websocket::VERSION) {
-            logInfo("the sensor's WebSocket server speaks version " + std::to_string(msg.version)
-                + "; version 6 is needed");
+            logInfo("the sensor's WebSocket server speaks version " + std::to_string(msg.version) +
+                    "; version 6 is needed");
             m_backoffMs = MAX_RETRY_MS;
             m_socket->abort();
             return;
@@ -136,8 +128,7 @@ void WebSocketClient::handleText(std::string_view text)
     case websocket::Type::Device: {
         m_deviceEvents = true;
         m_silence->stop();
-        if (!msg.device.attached)
-            m_haveClock = false;
+        if (!msg.device.attached) m_haveClock = false;
         m_attached = msg.device.attached;
         ServiceEvent ev;
         ev.kind = ServiceEvent::Kind::Device;
@@ -149,8 +140,7 @@ void WebSocketClient::handleText(std::string_view text)
     case websocket::Type::Frame:
         break;
     }
-    if (msg.frame.frameRate > 0.0f)
-        m_nominalFps = msg.frame.frameRate;
+    if (msg.frame.frameRate > 0.0f) m_nominalFps = msg.frame.frameRate;
     if (!m_deviceEvents) {
         m_silence->start(SILENCE_MS);
         if (!m_attached) {
@@ -175,5 +165,5 @@ void WebSocketClient::handleText(std::string_view text)
     post(std::move(ev));
 }
 
-} // namespace detail
-} // namespace Leap
+}  // namespace detail
+}  // namespace Leap

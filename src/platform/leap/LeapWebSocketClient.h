@@ -54,13 +54,13 @@ private:
     int m_backoffMs = FIRST_RETRY_MS;
     bool m_versionSeen = false;
     bool m_serviceUp = false;
-    bool m_deviceEvents = false; // the server reports the device itself
+    bool m_deviceEvents = false;  // the server reports the device itself
     bool m_attached = false;
     bool m_haveClock = false;
     int64_t m_clockOffset = 0;
     float m_nominalFps = 0.0f;
-    std::string m_text; // reused for each message's UTF-8
+    std::string m_text;  // reused for each message's UTF-8
 };
 
-} // namespace detail
-} // namespace Leap
+}  // namespace detail
+}  // namespace Leap

@@ -18,8 +18,8 @@ constexpr const char* DEFAULT_URL = "ws://127.0.0.1:6437/v6.json";
 constexpr size_t MAX_MESSAGE_BYTES = 256 * 1024;
 constexpr int MAX_HANDS = 4;
 constexpr int MAX_POINTABLES = 40;
-constexpr float MAX_COORDINATE = 100000.0f; // mm
-constexpr float MAX_SPEED = 1000000.0f;     // mm/s
+constexpr float MAX_COORDINATE = 100000.0f;  // mm
+constexpr float MAX_SPEED = 1000000.0f;      // mm/s
 // Reported finger widths outside this range are a server's mistake (one reports about 6 mm).
 constexpr float MIN_FINGER_WIDTH = 8.0f;
 constexpr float MAX_FINGER_WIDTH = 40.0f;
@@ -34,9 +34,9 @@ enum class Type { Version, Device, Frame };
 struct Message {
     Type type = Type::Frame;
     int version = 0;
-    bool hasServiceVersion = false; // the older service names itself
-    DeviceStatus device;            // nominalFps is left at its default
-    RawFrame frame;                 // timestamp on the server's clock, any epoch
+    bool hasServiceVersion = false;  // the older service names itself
+    DeviceStatus device;             // nominalFps is left at its default
+    RawFrame frame;                  // timestamp on the server's clock, any epoch
 };
 
 // false with a short reason for anything that is not one of those messages. Plain bytes in, no
@@ -47,5 +47,5 @@ bool decode(std::string_view text, Message& out, std::string& error);
 constexpr const char* FOCUSED_MESSAGE = "{\"focused\":true}";
 constexpr const char* BACKGROUND_MESSAGE = "{\"background\":true}";
 
-} // namespace websocket
-} // namespace Leap
+}  // namespace websocket
+}  // namespace Leap

@@ -7,8 +7,7 @@
 namespace Leap {
 namespace detail {
 
-WebSocketSource::WebSocketSource(const QUrl& url, Sink sink)
-{
+WebSocketSource::WebSocketSource(const QUrl& url, Sink sink) {
     m_thread.setObjectName(QStringLiteral("LeapWebSocket"));
     m_context = new QObject;
     m_context->moveToThread(&m_thread);
@@ -18,14 +17,14 @@ WebSocketSource::WebSocketSource(const QUrl& url, Sink sink)
         Qt::BlockingQueuedConnection);
 }
 
-WebSocketSource::~WebSocketSource()
-{
+WebSocketSource::~WebSocketSource() {
     // Its socket and timers belong to that thread: they go there.
-    QMetaObject::invokeMethod(m_context, [this] { m_client.reset(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_context, [this] { m_client.reset(); }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
     delete m_context;
 }
 
-} // namespace detail
-} // namespace Leap
+}  // namespace detail
+}  // namespace Leap

@@ -20,9 +20,9 @@ public:
 
 private:
     QThread m_thread;
-    QObject* m_context = nullptr; // lives on m_thread; runs the construction and teardown there
+    QObject* m_context = nullptr;  // lives on m_thread; runs the construction and teardown there
     std::unique_ptr<WebSocketClient> m_client;
 };
 
-} // namespace detail
-} // namespace Leap
+}  // namespace detail
+}  // namespace Leap

@@ -30,7 +30,9 @@ TutorialFactory* TutorialModuleLoader::factory(QString* error) {
         }
     }
     if (path.isEmpty()) {
-        if (error) *error = QStringLiteral("%1 was not found (looked for %2).").arg(QLatin1String(fileName), paths.join(QStringLiteral(", ")));
+        if (error)
+            *error = QStringLiteral("%1 was not found (looked for %2).")
+                         .arg(QLatin1String(fileName), paths.join(QStringLiteral(", ")));
         return nullptr;
     }
     // Every symbol bound now: a library missing underneath fails here, not in the middle of a frame.

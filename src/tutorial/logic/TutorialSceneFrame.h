@@ -11,17 +11,17 @@ class EngineView;
 // model and the icons, then a rebuild of the virtual display when asked for. Times are
 // milliseconds of a steady clock.
 class TutorialSceneFrame {
- public:
-  TutorialSceneFrame(const EngineView& engine, double nowMs);
+public:
+    TutorialSceneFrame(const EngineView& engine, double nowMs);
 
-  void update(const EngineView& engine, DisplayFlags& flags, double nowMs);
+    void update(const EngineView& engine, DisplayFlags& flags, double nowMs);
 
-  const TutorialSceneState& scene() const { return scene_; }
-  const HandExplanation& hand() const { return hand_; }
-  const VirtualDisplayPractice& display() const { return display_; }
+    const TutorialSceneState& scene() const { return scene_; }
+    const HandExplanation& hand() const { return hand_; }
+    const VirtualDisplayPractice& display() const { return display_; }
 
- private:
-  TutorialSceneState scene_;
-  HandExplanation hand_;
-  VirtualDisplayPractice display_;
+private:
+    TutorialSceneState scene_;
+    HandExplanation hand_;
+    VirtualDisplayPractice display_;
 };

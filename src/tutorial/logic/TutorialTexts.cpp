@@ -3,7 +3,7 @@
 #include "engine/api/EngineView.h"
 
 const char* const TutorialTexts::kGesture[10] = {
-    "PINCH thumb and FOREFINGER\n\n",   "SPREAD apart thumb and FOREFINGER\n\n",
+    "PINCH thumb and FOREFINGER\n\n",    "SPREAD apart thumb and FOREFINGER\n\n",
     "PINCH thumb and MIDDLE FINGER\n\n", "SPREAD apart thumb and MIDDLE FINGER\n\n",
     "PINCH thumb and RING FINGER\n\n",   "SPREAD apart thumb and RING FINGER\n\n",
     "PINCH thumb and PINKY FINGER\n\n",  "SPREAD apart thumb and PINKY FINGER\n\n",
@@ -26,19 +26,19 @@ const char* const TutorialTexts::kFistRelative =
     "CURSOR position";
 
 std::string TutorialTexts::gestureCaption(const EngineView& engine, int g, int phase) {
-  if (g < 0 || g > 4 || phase < 0 || phase > 1) return std::string();
-  int row = -1;
-  if (g < 4) {
-    const int action = engine.whichActionIsEnabled(g);
-    if (action >= 1 && action <= 3) row = action - 1;
-    if (action == 4) row = 4;
-  } else {
-    row = engine.whichWheelActionIsEnabled(0) + 2;
-    if (row != 3) row = -1;  // only the mouse wheel turns
-  }
-  const std::string line = kGesture[g * 2 + phase];
-  if (row < 0) return line;
-  return std::string(kAction[row][0]) + line + kAction[row][1 + phase];
+    if (g < 0 || g > 4 || phase < 0 || phase > 1) return std::string();
+    int row = -1;
+    if (g < 4) {
+        const int action = engine.whichActionIsEnabled(g);
+        if (action >= 1 && action <= 3) row = action - 1;
+        if (action == 4) row = 4;
+    } else {
+        row = engine.whichWheelActionIsEnabled(0) + 2;
+        if (row != 3) row = -1;  // only the mouse wheel turns
+    }
+    const std::string line = kGesture[g * 2 + phase];
+    if (row < 0) return line;
+    return std::string(kAction[row][0]) + line + kAction[row][1 + phase];
 }
 
 const char* const TutorialTexts::kBlue = "mat/Blue";

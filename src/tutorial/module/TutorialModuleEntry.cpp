@@ -17,7 +17,7 @@ public:
     }
 };
 
-} // namespace
+}  // namespace
 
 extern "C" __attribute__((visibility("default"))) TutorialFactory* velmo_tutorial_factory(int interfaceVersion) {
     if (interfaceVersion != tutorialInterfaceVersion) return nullptr;

@@ -23,25 +23,44 @@ const char* const windowTitle = "Velmo Mouse Tutorial";
 OgreBites::Keycode keycodeOf(int qtKey) {
     if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return 'a' + (qtKey - Qt::Key_A);
     switch (qtKey) {
-    case Qt::Key_Escape: return OgreBites::SDLK_ESCAPE;
-    case Qt::Key_Left: return OgreBites::SDLK_LEFT;
-    case Qt::Key_Right: return OgreBites::SDLK_RIGHT;
-    case Qt::Key_Up: return OgreBites::SDLK_UP;
-    case Qt::Key_Down: return OgreBites::SDLK_DOWN;
-    case Qt::Key_PageUp: return OgreBites::SDLK_PAGEUP;
-    case Qt::Key_PageDown: return OgreBites::SDLK_PAGEDOWN;
-    case Qt::Key_Shift: return OgreBites::SDLK_LSHIFT;
-    default: return 0;
+    case Qt::Key_Escape:
+        return OgreBites::SDLK_ESCAPE;
+    case Qt::Key_Left:
+        return OgreBites::SDLK_LEFT;
+    case Qt::Key_Right:
+        return OgreBites::SDLK_RIGHT;
+    case Qt::Key_Up:
+        return OgreBites::SDLK_UP;
+    case Qt::Key_Down:
+        return OgreBites::SDLK_DOWN;
+    case Qt::Key_PageUp:
+        return OgreBites::SDLK_PAGEUP;
+    case Qt::Key_PageDown:
+        return OgreBites::SDLK_PAGEDOWN;
+    case Qt::Key_Shift:
+        return OgreBites::SDLK_LSHIFT;
+    default:
+        return 0;
     }
 }
 
-} // namespace
+}  // namespace
 
-const char* const BaseApplication::helpNames[helpRows] = {
-    ":::::::::::::::::::::::::::::::::::::::::::::::::::",
-    "press G", "press P", "press C", "press M", "press N", "press R", "press ESC", "press H",
-    "press A or LEFT ARROW", "press D or RIGTH ARROW", "press W or UP ARROW", "press S or DOWN ARROW",
-    "press PAGE UP", "press PAGE DOWN"};
+const char* const BaseApplication::helpNames[helpRows] = {":::::::::::::::::::::::::::::::::::::::::::::::::::",
+                                                          "press G",
+                                                          "press P",
+                                                          "press C",
+                                                          "press M",
+                                                          "press N",
+                                                          "press R",
+                                                          "press ESC",
+                                                          "press H",
+                                                          "press A or LEFT ARROW",
+                                                          "press D or RIGTH ARROW",
+                                                          "press W or UP ARROW",
+                                                          "press S or DOWN ARROW",
+                                                          "press PAGE UP",
+                                                          "press PAGE DOWN"};
 
 const char* const BaseApplication::helpValues[helpRows] = {
     "::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::",
@@ -68,7 +87,8 @@ BaseApplication::BaseApplication(OsxTutorialWindow* window) : mHostWindow(window
     }
     // The program's resource folder when the renderer files are there, else the build's own.
     mResourcePath = velmoResourceDir().toStdString();
-    const bool found = !mResourcePath.empty() && QFileInfo::exists(QString::fromStdString(mResourcePath + "/plugins.cfg"));
+    const bool found =
+        !mResourcePath.empty() && QFileInfo::exists(QString::fromStdString(mResourcePath + "/plugins.cfg"));
     if (!found && velmo_build_tutorial_media) mResourcePath = velmo_build_tutorial_media();
 }
 
@@ -231,9 +251,7 @@ void BaseApplication::createViewports() {
 
 void BaseApplication::createResourceListener() {}
 
-void BaseApplication::loadResources() {
-    Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
-}
+void BaseApplication::loadResources() { Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups(); }
 
 void BaseApplication::destroyScene() {}
 
@@ -243,8 +261,8 @@ void BaseApplication::createFrameListener() {
     mTrayMgr = new OgreBites::TrayManager("InterfaceName", mWindow, this);
     mTrayMgr->hideCursor();
 
-    const Ogre::StringVector details = {"cam.pX", "cam.pY", "cam.pZ", "", "cam.oW", "cam.oX",
-                                        "cam.oY", "cam.oZ", "", "Filtering", "Poly Mode"};
+    const Ogre::StringVector details = {"cam.pX", "cam.pY", "cam.pZ", "",          "cam.oW",   "cam.oX",
+                                        "cam.oY", "cam.oZ", "",       "Filtering", "Poly Mode"};
     mDetailsPanel = mTrayMgr->createParamsPanel(OgreBites::TL_NONE, "DetailsPanel", 200, details);
     mDetailsPanel->setParamValue(9, "Bilinear");
     mDetailsPanel->setParamValue(10, "Solid");
@@ -301,8 +319,12 @@ void BaseApplication::applyQueuedKeys() {
 bool BaseApplication::keyPressed(const OgreBites::KeyboardEvent& evt) {
     if (mTrayMgr && mTrayMgr->isDialogVisible()) return true;
     switch (evt.keysym.sym) {
-    case OgreBites::SDLK_ESCAPE: mShutDown = true; break;
-    case 'r': mResetVirtualDisplay = 1 - mResetVirtualDisplay; break;
+    case OgreBites::SDLK_ESCAPE:
+        mShutDown = true;
+        break;
+    case 'r':
+        mResetVirtualDisplay = 1 - mResetVirtualDisplay;
+        break;
     case 'p':
         if (mHostWindow) mHostWindow->openOptionsDlg();
         break;
@@ -321,10 +343,17 @@ bool BaseApplication::keyPressed(const OgreBites::KeyboardEvent& evt) {
             }
         }
         break;
-    case 'c': mCursorVisible = 1 - mCursorVisible; break;
-    case 'n': mHandVisible = 1 - mHandVisible; break;
-    case 'm': mMouseVisible = 1 - mMouseVisible; break;
-    default: break;
+    case 'c':
+        mCursorVisible = 1 - mCursorVisible;
+        break;
+    case 'n':
+        mHandVisible = 1 - mHandVisible;
+        break;
+    case 'm':
+        mMouseVisible = 1 - mMouseVisible;
+        break;
+    default:
+        break;
     }
     if (mCameraMan) mCameraMan->keyPressed(evt);
     return true;
@@ -383,9 +412,7 @@ void BaseApplication::windowClosed(Ogre::RenderWindow* rw) {
     (void)rw;
 }
 
-int BaseApplication::isShuttingDown() {
-    return mShutDown ? 1 : 0;
-}
+int BaseApplication::isShuttingDown() { return mShutDown ? 1 : 0; }
 
 void BaseApplication::exit() {
     const bool already = mShutDown;

@@ -18,7 +18,7 @@ namespace OgreBites {
 class CameraMan;
 class ParamsPanel;
 class TrayManager;
-} // namespace OgreBites
+}  // namespace OgreBites
 
 class OsxTutorialWindow;
 class TextRenderer;

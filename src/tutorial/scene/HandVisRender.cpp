@@ -11,9 +11,7 @@
 
 HandVisRender::HandVisRender(QObject* parent) : QObject(parent) {}
 
-HandVisRender::~HandVisRender() {
-    stopRendering();
-}
+HandVisRender::~HandVisRender() { stopRendering(); }
 
 void HandVisRender::startRendering() {
     if (!timer_) {
@@ -31,9 +29,7 @@ void HandVisRender::stopRendering() {
     if (timer_) timer_->stop();
 }
 
-bool HandVisRender::isRendering() const {
-    return timer_ && timer_->isActive();
-}
+bool HandVisRender::isRendering() const { return timer_ && timer_->isActive(); }
 
 void HandVisRender::osxRenderOneFrame() {
     if (!target_ || busy_) return;

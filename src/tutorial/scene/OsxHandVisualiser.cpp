@@ -43,17 +43,13 @@ bool OsxHandVisualiser::go() {
     return true;
 }
 
-bool OsxHandVisualiser::isBusy() const {
-    return render_ && render_->isBusy();
-}
+bool OsxHandVisualiser::isBusy() const { return render_ && render_->isBusy(); }
 
 void OsxHandVisualiser::shutdown() {
     if (render_) render_->stopRendering();
 }
 
-long long OsxHandVisualiser::frameCount() const {
-    return render_ ? render_->frameCount() : 0;
-}
+long long OsxHandVisualiser::frameCount() const { return render_ ? render_->frameCount() : 0; }
 
 void OsxHandVisualiser::showWindow() {
     if (hostWindow()) hostWindow()->show();

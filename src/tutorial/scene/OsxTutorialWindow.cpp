@@ -126,25 +126,15 @@ void OsxTutorialWindow::getWindowBounds(long bounds[4]) const {
     bounds[3] = origin.y() + size.height();
 }
 
-QSize OsxTutorialWindow::viewSize() const {
-    return view_ ? view_->size() : QSize();
-}
+QSize OsxTutorialWindow::viewSize() const { return view_ ? view_->size() : QSize(); }
 
-void OsxTutorialWindow::setApplication(BaseApplication* application) {
-    application_ = application;
-}
+void OsxTutorialWindow::setApplication(BaseApplication* application) { application_ = application; }
 
-QWidget* OsxTutorialWindow::hostWindow() const {
-    return frame_.data();
-}
+QWidget* OsxTutorialWindow::hostWindow() const { return frame_.data(); }
 
-QWidget* OsxTutorialWindow::view() const {
-    return view_;
-}
+QWidget* OsxTutorialWindow::view() const { return view_; }
 
-void OsxTutorialWindow::openOptionsDlg() {
-    emit openOptions();
-}
+void OsxTutorialWindow::openOptionsDlg() { emit openOptions(); }
 
 void OsxTutorialWindow::closeWindowTut() {
     if (closing_) return;
@@ -152,6 +142,4 @@ void OsxTutorialWindow::closeWindowTut() {
     deleteLater();
 }
 
-void OsxTutorialWindow::reportFailure(const QString& message) {
-    emit tutorialFailed(message);
-}
+void OsxTutorialWindow::reportFailure(const QString& message) { emit tutorialFailed(message); }

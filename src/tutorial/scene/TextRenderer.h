@@ -8,7 +8,7 @@
 namespace Ogre {
 class Overlay;
 class OverlayContainer;
-} // namespace Ogre
+}  // namespace Ogre
 
 // Named lines of text over the 3D view: one overlay with one panel per instance; each text box is
 // a text area in that panel, found later by its name (names are global to Ogre's overlay manager).

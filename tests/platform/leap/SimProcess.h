@@ -22,20 +22,17 @@ namespace tracking_test {
 class Sim {
 public:
     explicit Sim(std::string dir) : m_dir(std::move(dir)) {}
-    ~Sim()
-    {
+    ~Sim() {
         if (m_pid > 0) {
             kill(m_pid, SIGTERM);
             waitpid(m_pid, nullptr, 0);
         }
     }
-    void start(const std::vector<std::string>& args)
-    {
+    void start(const std::vector<std::string>& args) {
         std::vector<std::string> all{VELMO_HANDSIM};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
-        for (std::string& a : all)
-            argv.push_back(a.data());
+        for (std::string& a : all) argv.push_back(a.data());
         argv.push_back(nullptr);
         m_err = m_dir + "/handsim-" + std::to_string(++m_runs) + ".err";
         posix_spawn_file_actions_t fa;
@@ -46,8 +43,7 @@ public:
         posix_spawn_file_actions_destroy(&fa);
     }
     // The exit status, or -1 when it did not end in time.
-    int wait(int seconds = 30)
-    {
+    int wait(int seconds = 30) {
         int status = 0;
         for (int i = 0; i < seconds * 100; ++i) {
             if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
@@ -58,14 +54,12 @@ public:
         }
         return -1;
     }
-    void kill9()
-    {
+    void kill9() {
         kill(m_pid, SIGKILL);
         waitpid(m_pid, nullptr, 0);
         m_pid = -1;
     }
-    std::string errors() const
-    {
+    std::string errors() const {
         std::ifstream in(m_err);
         std::stringstream s;
         s << in.rdbuf();
@@ -79,4 +73,4 @@ private:
     int m_runs = 0;
 };
 
-} // namespace tracking_test
+}  // namespace tracking_test

@@ -24,38 +24,33 @@ namespace {
 
 std::mutex g_mutex;
 std::vector<std::string> g_log;
-void captureLog(QtMsgType, const QMessageLogContext&, const QString& msg)
-{
+void captureLog(QtMsgType, const QMessageLogContext&, const QString& msg) {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_log.push_back(msg.toStdString());
 }
 
-int linesWith(const std::string& text)
-{
+int linesWith(const std::string& text) {
     std::lock_guard<std::mutex> lock(g_mutex);
-    return static_cast<int>(std::count_if(g_log.begin(), g_log.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+    return static_cast<int>(std::count_if(g_log.begin(), g_log.end(),
+                                          [&](const std::string& l) { return l.find(text) != std::string::npos; }));
 }
 
 // A port nothing listens on, for a server that comes later.
-int freePort()
-{
+int freePort() {
     handsim::WebSocketServer probe;
     std::string error;
     return probe.listen(0, error) ? probe.port() : -1;
 }
 
-bool sawHandAt(RecordingListener& listener, float palmY)
-{
+bool sawHandAt(RecordingListener& listener, float palmY) {
     for (const Leap::Frame& f : listener.framesCopy())
-        if (f.hands().count() == 1 && std::fabs(f.hands()[0].palmPosition().y - palmY) < 1.0f)
-            return true;
+        if (f.hands().count() == 1 && std::fabs(f.hands()[0].palmPosition().y - palmY) < 1.0f) return true;
     return false;
 }
 
-} // namespace
+}  // namespace
 
-TEST(AutoSource, TakesWhicheverAppearsFirstAndLooksAgainWhenItGoes)
-{
+TEST(AutoSource, TakesWhicheverAppearsFirstAndLooksAgainWhenItGoes) {
     QTemporaryDir dir;
     const std::string root = dir.path().toStdString();
     mkdir((root + "/ws").c_str(), 0700);
@@ -81,7 +76,8 @@ TEST(AutoSource, TakesWhicheverAppearsFirstAndLooksAgainWhenItGoes)
 
     // The sensor's server comes first, serving a recorded frame of the older service.
     Sim ws(root + "/ws");
-    ws.start({"--replay", tracking_test::sourceFile(tracking_test::OLDER_SERVICE_FRAME), "--websocket", std::to_string(port)});
+    ws.start({"--replay", tracking_test::sourceFile(tracking_test::OLDER_SERVICE_FRAME), "--websocket",
+              std::to_string(port)});
     ASSERT_TRUE(waitFor([&] { return sawHandAt(listener, 155.3f); })) << ws.errors();
     EXPECT_EQ(linesWith("taking hands from " + url), 1);
 
@@ -89,7 +85,7 @@ TEST(AutoSource, TakesWhicheverAppearsFirstAndLooksAgainWhenItGoes)
     Sim service(root + "/service");
     service.start({"--socket", sock, "--loop", script});
     ASSERT_TRUE(waitFor([&] {
-        struct stat st{};
+        struct stat st {};
         return stat(sock.c_str(), &st) == 0;
     }));
     const int before = listener.frameCount;

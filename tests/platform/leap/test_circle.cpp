@@ -22,8 +22,7 @@ struct Seen {
 };
 
 // Plays a script through the simulator's player into a controller and collects the circles.
-Seen play(const std::string& text, bool enable = true, float fps = 120.0f)
-{
+Seen play(const std::string& text, bool enable = true, float fps = 120.0f) {
     handsim::Script script;
     std::string error;
     EXPECT_TRUE(handsim::parseScript(text, script, error)) << error;
@@ -39,8 +38,7 @@ Seen play(const std::string& text, bool enable = true, float fps = 120.0f)
         out.clear();
         player.tick(k / static_cast<double>(fps), out);
         for (const handsim::Output& o : out)
-            if (o.kind == handsim::Output::Kind::Frame)
-                driver.pushFrame(o.frame);
+            if (o.kind == handsim::Output::Kind::Frame) driver.pushFrame(o.frame);
     }
     driver.sync();
     Seen seen;
@@ -59,8 +57,7 @@ Seen play(const std::string& text, bool enable = true, float fps = 120.0f)
 // The rule the engine applies: clockwise when the pointing direction is within 45 degrees of the normal.
 bool clockwise(const Leap::CircleGesture& c) { return c.pointable().direction().angleTo(c.normal()) <= Leap::PI / 4; }
 
-void expectOneCircle(const Seen& seen, bool cw, float turns, float radius)
-{
+void expectOneCircle(const Seen& seen, bool cw, float turns, float radius) {
     ASSERT_GE(seen.circles.size(), 20u);
     const int id = seen.circles.front().id();
     EXPECT_EQ(seen.circles.front().state(), Leap::Gesture::STATE_START);
@@ -91,31 +88,31 @@ void expectOneCircle(const Seen& seen, bool cw, float turns, float radius)
 const char* kPointing = "hand right\ncurl middle ring pinky over 0.3s\nwait 0.3s\n";
 const char* kPointingLeft = "hand left at 20 220 -10\ncurl middle ring pinky thumb over 0.3s\nwait 0.3s\n";
 
-} // namespace
+}  // namespace
 
-TEST(CircleRecognition, ClockwiseCircleOfARightHand)
-{
+TEST(CircleRecognition, ClockwiseCircleOfARightHand) {
     const Seen seen = play(std::string(kPointing) + "circle cw radius 25 turns 2 over 2s\nwait 0.5s\n");
     expectOneCircle(seen, true, 2.0f, 25.0f);
 }
 
-TEST(CircleRecognition, CounterClockwiseCircleOfARightHand)
-{
+TEST(CircleRecognition, CounterClockwiseCircleOfARightHand) {
     const Seen seen = play(std::string(kPointing) + "circle ccw radius 20 turns 3 over 2.4s\nwait 0.5s\n");
     expectOneCircle(seen, false, 3.0f, 20.0f);
 }
 
-TEST(CircleRecognition, LeftHandBothWaysAndABigCircleWithThePalm)
-{
-    expectOneCircle(play(std::string(kPointingLeft) + "circle cw radius 15 turns 1.5 over 1.5s\nwait 0.5s\n"), true, 1.5f, 15.0f);
-    expectOneCircle(play(std::string(kPointingLeft) + "circle ccw radius 15 turns 1.5 over 1.5s\nwait 0.5s\n"), false, 1.5f, 15.0f);
-    expectOneCircle(play(std::string(kPointing) + "circle cw radius 60 turns 1.25 over 1.5s\nwait 0.5s\n"), true, 1.25f, 60.0f);
+TEST(CircleRecognition, LeftHandBothWaysAndABigCircleWithThePalm) {
+    expectOneCircle(play(std::string(kPointingLeft) + "circle cw radius 15 turns 1.5 over 1.5s\nwait 0.5s\n"), true,
+                    1.5f, 15.0f);
+    expectOneCircle(play(std::string(kPointingLeft) + "circle ccw radius 15 turns 1.5 over 1.5s\nwait 0.5s\n"), false,
+                    1.5f, 15.0f);
+    expectOneCircle(play(std::string(kPointing) + "circle cw radius 60 turns 1.25 over 1.5s\nwait 0.5s\n"), true, 1.25f,
+                    60.0f);
 }
 
-TEST(CircleRecognition, TwoCirclesInARowAreTwoGestures)
-{
-    const Seen seen = play(std::string(kPointing) + "circle cw radius 25 turns 1 over 1s\nwait 0.5s\n"
-                                                    "circle ccw radius 25 turns 1 over 1s\nwait 0.5s\n");
+TEST(CircleRecognition, TwoCirclesInARowAreTwoGestures) {
+    const Seen seen = play(std::string(kPointing) +
+                           "circle cw radius 25 turns 1 over 1s\nwait 0.5s\n"
+                           "circle ccw radius 25 turns 1 over 1s\nwait 0.5s\n");
     ASSERT_FALSE(seen.circles.empty());
     const int first = seen.circles.front().id();
     int second = -1;
@@ -130,20 +127,19 @@ TEST(CircleRecognition, TwoCirclesInARowAreTwoGestures)
     EXPECT_NE(second, -1);
 }
 
-TEST(CircleRecognition, NoCircleUnlessEnabled)
-{
+TEST(CircleRecognition, NoCircleUnlessEnabled) {
     const Seen seen = play(std::string(kPointing) + "circle cw radius 25 turns 2 over 2s\n", false);
     EXPECT_GT(seen.frames, 200);
     EXPECT_TRUE(seen.circles.empty());
 }
 
-TEST(CircleRecognition, OtherHandMovementsAreNoCircles)
-{
-    const Seen seen = play("hand right at -80 190 0\nwait 0.3s\nmove to 80 210 -10 over 1.5s\nmove by 0 40 0 over 0.5s\n"
-                           "pinch index over 0.15s\nwait 0.3s\nspread over 0.2s\npinch middle\nspread\npinch ring\n"
-                           "spread\npinch pinky over 0.5s\nspread over 0.5s\ncurl all over 0.3s\nextend all over 0.3s\n"
-                           "fist over 0.3s\nwait 0.3s\nopen over 0.3s\ncurl index over 1s\nextend index over 1s\n"
-                           "second hand\nwait 0.3s\nremove\nwait 0.3s\n");
+TEST(CircleRecognition, OtherHandMovementsAreNoCircles) {
+    const Seen seen = play(
+        "hand right at -80 190 0\nwait 0.3s\nmove to 80 210 -10 over 1.5s\nmove by 0 40 0 over 0.5s\n"
+        "pinch index over 0.15s\nwait 0.3s\nspread over 0.2s\npinch middle\nspread\npinch ring\n"
+        "spread\npinch pinky over 0.5s\nspread over 0.5s\ncurl all over 0.3s\nextend all over 0.3s\n"
+        "fist over 0.3s\nwait 0.3s\nopen over 0.3s\ncurl index over 1s\nextend index over 1s\n"
+        "second hand\nwait 0.3s\nremove\nwait 0.3s\n");
     EXPECT_GT(seen.frames, 1000);
     for (const auto& c : seen.circles)
         ADD_FAILURE() << "circle at " << c.duration() << " us, progress " << c.progress() << ", radius " << c.radius();
@@ -151,8 +147,7 @@ TEST(CircleRecognition, OtherHandMovementsAreNoCircles)
 
 // A service whose timestamps crawl (1 us apart) keeps the tip's path bounded, and a circle drawn
 // at a normal rate afterwards is still recognised.
-TEST(CircleRecognition, PathBoundedByCountWhenTimestampsCrawl)
-{
+TEST(CircleRecognition, PathBoundedByCountWhenTimestampsCrawl) {
     using Leap::detail::CircleRecognizer;
     CircleRecognizer recognizer;
     std::vector<Leap::detail::HandData> hands(1);

@@ -27,13 +27,12 @@ using tracking_test::waitFor;
 
 namespace {
 
-constexpr int64_t kStep = 10000; // 100 frames a second
+constexpr int64_t kStep = 10000;  // 100 frames a second
 
 // Owns an object made in onInit, like the engine's action manager with its timers.
 class TimerListener : public RecordingListener {
 public:
-    void onInit(const Controller& c) override
-    {
+    void onInit(const Controller& c) override {
         RecordingListener::onInit(c);
         timer = new QTimer;
         QObject::connect(timer, &QTimer::timeout, [this] { ticks++; });
@@ -42,8 +41,7 @@ public:
         hadDispatcher = QAbstractEventDispatcher::instance() != nullptr;
         initDone = true;
     }
-    void onExit(const Controller& c) override
-    {
+    void onExit(const Controller& c) override {
         exitThread = QThread::currentThread();
         delete timer;
         timer = nullptr;
@@ -57,10 +55,9 @@ public:
     bool hadDispatcher = false;
 };
 
-} // namespace
+}  // namespace
 
-TEST(ControllerContract, InitCompletesOnTheCallbackThreadBeforeAddReturns)
-{
+TEST(ControllerContract, InitCompletesOnTheCallbackThreadBeforeAddReturns) {
     TimerListener listener;
     Controller controller("");
     EXPECT_TRUE(controller.addListener(listener));
@@ -80,12 +77,10 @@ TEST(ControllerContract, InitCompletesOnTheCallbackThreadBeforeAddReturns)
     EXPECT_FALSE(controller.removeListener(listener));
     EXPECT_EQ(listener.exitThread, listener.initThread);
     EXPECT_EQ(listener.sequence(), "init connect frame disconnect exit");
-    for (const auto& call : listener.callsCopy())
-        EXPECT_EQ(call.thread, listener.initThread) << call.name;
+    for (const auto& call : listener.callsCopy()) EXPECT_EQ(call.thread, listener.initThread) << call.name;
 }
 
-TEST(ControllerContract, ListenerAddedWhileConnectedHearsConnectAfterInit)
-{
+TEST(ControllerContract, ListenerAddedWhileConnectedHearsConnectAfterInit) {
     RecordingListener listener;
     Controller controller("");
     TestDriver driver(controller);
@@ -99,16 +94,14 @@ TEST(ControllerContract, ListenerAddedWhileConnectedHearsConnectAfterInit)
     // The destructor removes what is still added.
 }
 
-TEST(ControllerContract, NoCallbackOverlapsAndNoneFollowsRemove)
-{
+TEST(ControllerContract, NoCallbackOverlapsAndNoneFollowsRemove) {
     RecordingListener a, b;
     Controller controller("");
     TestDriver driver(controller);
     std::atomic<bool> removed{false};
     std::atomic<int> afterRemove{0};
     a.frameHook = [&](const Controller& c, const Leap::Frame&) {
-        if (removed)
-            afterRemove++;
+        if (removed) afterRemove++;
         // Calls back into the controller from inside a callback.
         (void)c.frame(5);
         (void)c.devices();
@@ -161,8 +154,7 @@ TEST(ControllerContract, NoCallbackOverlapsAndNoneFollowsRemove)
     EXPECT_EQ(calls.back().name, "exit");
 }
 
-TEST(ControllerContract, RemoveWaitsForTheCallbackInFlight)
-{
+TEST(ControllerContract, RemoveWaitsForTheCallbackInFlight) {
     RecordingListener listener;
     Controller controller("");
     TestDriver driver(controller);
@@ -171,8 +163,7 @@ TEST(ControllerContract, RemoveWaitsForTheCallbackInFlight)
     std::atomic<bool> release{false};
     listener.frameHook = [&](const Controller&, const Leap::Frame&) {
         inFrame = true;
-        while (!release)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         frameFinished = true;
     };
     controller.addListener(listener);
@@ -192,8 +183,7 @@ TEST(ControllerContract, RemoveWaitsForTheCallbackInFlight)
     EXPECT_EQ(listener.sequence(), "init connect frame exit");
 }
 
-TEST(ControllerContract, FramesFlowOnlyWithTheBackgroundPolicy)
-{
+TEST(ControllerContract, FramesFlowOnlyWithTheBackgroundPolicy) {
     struct Quiet : RecordingListener {
         void onConnect(const Controller&) override {}
     } listener;
@@ -212,20 +202,17 @@ TEST(ControllerContract, FramesFlowOnlyWithTheBackgroundPolicy)
     EXPECT_EQ(listener.frameCount, 1);
 }
 
-TEST(ControllerContract, HistoryKeepsSixtyFramesAndFrameZeroIsTheOneDelivered)
-{
+TEST(ControllerContract, HistoryKeepsSixtyFramesAndFrameZeroIsTheOneDelivered) {
     RecordingListener listener;
     Controller controller("");
     TestDriver driver(controller);
     std::atomic<int> mismatches{0};
     listener.frameHook = [&](const Controller& c, const Leap::Frame& f) {
-        if (c.frame(0).timestamp() != f.timestamp() || c.frame(1).timestamp() >= f.timestamp())
-            mismatches++;
+        if (c.frame(0).timestamp() != f.timestamp() || c.frame(1).timestamp() >= f.timestamp()) mismatches++;
     };
     controller.addListener(listener);
     driver.plugDevice();
-    for (int i = 1; i <= 100; ++i)
-        driver.pushHand(HandBuilder::openHand(Vector(0, 200, 0)), i * kStep);
+    for (int i = 1; i <= 100; ++i) driver.pushHand(HandBuilder::openHand(Vector(0, 200, 0)), i * kStep);
     driver.sync();
     EXPECT_EQ(mismatches, 0);
     for (int n = 0; n < 60; ++n) {
@@ -246,8 +233,7 @@ TEST(ControllerContract, HistoryKeepsSixtyFramesAndFrameZeroIsTheOneDelivered)
     EXPECT_FALSE(controller.frame(0).isValid());
 }
 
-TEST(ControllerContract, DeviceListAtDisconnectTellsEmbeddedFromExternal)
-{
+TEST(ControllerContract, DeviceListAtDisconnectTellsEmbeddedFromExternal) {
     RecordingListener listener;
     Controller controller("");
     TestDriver driver(controller);
@@ -285,8 +271,7 @@ TEST(ControllerContract, DeviceListAtDisconnectTellsEmbeddedFromExternal)
     EXPECT_FALSE(controller.isServiceConnected());
 }
 
-TEST(ControllerContract, EmbeddedFlagIsReadInsideOnDisconnect)
-{
+TEST(ControllerContract, EmbeddedFlagIsReadInsideOnDisconnect) {
     RecordingListener listener;
     Controller controller("");
     TestDriver driver(controller);
@@ -298,8 +283,7 @@ TEST(ControllerContract, EmbeddedFlagIsReadInsideOnDisconnect)
     EXPECT_TRUE(listener.embeddedAtDisconnect);
 }
 
-TEST(FrameData, RateStartsAtTheNominalRateAndFollowsTimestamps)
-{
+TEST(FrameData, RateStartsAtTheNominalRateAndFollowsTimestamps) {
     RecordingListener listener;
     Controller controller("");
     TestDriver driver(controller);
@@ -310,8 +294,7 @@ TEST(FrameData, RateStartsAtTheNominalRateAndFollowsTimestamps)
     EXPECT_FLOAT_EQ(controller.frame(0).currentFramesPerSecond(), 90.0f);
     // 50 frames a second; a repeated timestamp and a long gap change nothing.
     int64_t t = 5000000;
-    for (int i = 0; i < 60; ++i)
-        driver.pushHand(HandBuilder::openHand(Vector(0, 200, 0)), t += 20000);
+    for (int i = 0; i < 60; ++i) driver.pushHand(HandBuilder::openHand(Vector(0, 200, 0)), t += 20000);
     driver.sync();
     EXPECT_NEAR(controller.frame(0).currentFramesPerSecond(), 50.0f, 0.5f);
     driver.pushHand(HandBuilder::openHand(Vector(0, 200, 0)), t);
@@ -330,8 +313,7 @@ TEST(FrameData, RateStartsAtTheNominalRateAndFollowsTimestamps)
     EXPECT_FLOAT_EQ(controller.frame(0).currentFramesPerSecond(), 120.0f);
 }
 
-TEST(FrameData, StabilisedPalmHoldsStillOnJitterAndFollowsAMove)
-{
+TEST(FrameData, StabilisedPalmHoldsStillOnJitterAndFollowsAMove) {
     RecordingListener listener;
     Controller controller("");
     TestDriver driver(controller);
@@ -357,35 +339,30 @@ TEST(FrameData, StabilisedPalmHoldsStillOnJitterAndFollowsAMove)
     EXPECT_LT(stableSpread, 0.3f);
 
     // A quick move of 100 mm: the stabilised palm lags, then arrives.
-    for (int i = 1; i <= 10; ++i)
-        driver.pushHand(HandBuilder::openHand(Vector(10.0f * i, 200, 0)), t += kStep);
+    for (int i = 1; i <= 10; ++i) driver.pushHand(HandBuilder::openHand(Vector(10.0f * i, 200, 0)), t += kStep);
     driver.sync();
     const float during = controller.frame(0).hands()[0].stabilizedPalmPosition().x;
     EXPECT_GT(during, 40.0f);
     EXPECT_LT(during, 100.0f);
-    for (int i = 0; i < 100; ++i)
-        driver.pushHand(HandBuilder::openHand(Vector(100, 200, 0)), t += kStep);
+    for (int i = 0; i < 100; ++i) driver.pushHand(HandBuilder::openHand(Vector(100, 200, 0)), t += kStep);
     driver.sync();
     EXPECT_NEAR(controller.frame(0).hands()[0].stabilizedPalmPosition().x, 100.0f, 1.0f);
     EXPECT_FLOAT_EQ(controller.frame(0).hands()[0].stabilizedPalmPosition().y, 200.0f);
 }
 
-TEST(FrameData, TranslationProbabilityTellsMovingFromResting)
-{
+TEST(FrameData, TranslationProbabilityTellsMovingFromResting) {
     RecordingListener listener;
     Controller controller("");
     TestDriver driver(controller);
     controller.addListener(listener);
     driver.plugDevice();
     int64_t t = 0;
-    for (int i = 0; i < 10; ++i)
-        driver.pushHand(HandBuilder::openHand(Vector(0, 200, 0)), t += kStep);
+    for (int i = 0; i < 10; ++i) driver.pushHand(HandBuilder::openHand(Vector(0, 200, 0)), t += kStep);
     driver.sync();
     Leap::Hand h = controller.frame(0).hands()[0];
     EXPECT_LT(h.translationProbability(controller.frame(5)), 0.05f);
     // 300 mm/s.
-    for (int i = 1; i <= 10; ++i)
-        driver.pushHand(HandBuilder::openHand(Vector(3.0f * i, 200, 0)), t += kStep);
+    for (int i = 1; i <= 10; ++i) driver.pushHand(HandBuilder::openHand(Vector(3.0f * i, 200, 0)), t += kStep);
     driver.sync();
     h = controller.frame(0).hands()[0];
     const float p = h.translationProbability(controller.frame(5));
@@ -400,8 +377,7 @@ TEST(FrameData, TranslationProbabilityTellsMovingFromResting)
 
 // Slow deliberate movement opens the gate (0.5) after a moment; a hand held still or turning in
 // place never does.
-TEST(FrameData, TranslationProbabilityFollowsSteadySlowMovementOnly)
-{
+TEST(FrameData, TranslationProbabilityFollowsSteadySlowMovementOnly) {
     struct Row {
         const char* what;
         Vector velocity;  // mm/s
@@ -431,8 +407,7 @@ TEST(FrameData, TranslationProbabilityFollowsSteadySlowMovementOnly)
             pose.direction = Vector(std::sin(row.turn * s), 0, -std::cos(row.turn * s));
             driver.pushHand(HandBuilder::build(pose), t += kStep);
             driver.sync();
-            if (i < 50)
-                continue;  // the first half second: the movement is still being judged
+            if (i < 50) continue;  // the first half second: the movement is still being judged
             const float p = controller.frame(0).hands()[0].translationProbability(controller.frame(5));
             lowest = std::min(lowest, p);
             highest = std::max(highest, p);
@@ -444,8 +419,7 @@ TEST(FrameData, TranslationProbabilityFollowsSteadySlowMovementOnly)
     }
 }
 
-TEST(FrameData, InteractionBoxIsFixedUnlessConfiguredAutomatic)
-{
+TEST(FrameData, InteractionBoxIsFixedUnlessConfiguredAutomatic) {
     RecordingListener listener;
     Controller controller("");
     TestDriver driver(controller);
@@ -453,8 +427,7 @@ TEST(FrameData, InteractionBoxIsFixedUnlessConfiguredAutomatic)
     driver.plugDevice();
     EXPECT_FALSE(controller.config().getBool("interaction_box_auto"));
     int64_t t = 0;
-    for (int i = 0; i < 50; ++i)
-        driver.pushHand(HandBuilder::openHand(Vector(0, 320, 0)), t += kStep);
+    for (int i = 0; i < 50; ++i) driver.pushHand(HandBuilder::openHand(Vector(0, 320, 0)), t += kStep);
     driver.sync();
     const Leap::InteractionBox fixed = controller.frame(0).interactionBox();
     const Leap::InteractionBox deflt;
@@ -465,8 +438,7 @@ TEST(FrameData, InteractionBoxIsFixedUnlessConfiguredAutomatic)
     EXPECT_GT(deflt.width(), 0.0f);
 
     driver.setConfig("interaction_box_auto", true);
-    for (int i = 0; i < 600; ++i)
-        driver.pushHand(HandBuilder::openHand(Vector(0, 320, 0)), t += kStep);
+    for (int i = 0; i < 600; ++i) driver.pushHand(HandBuilder::openHand(Vector(0, 320, 0)), t += kStep);
     driver.sync();
     EXPECT_TRUE(controller.config().getBool("interaction_box_auto"));
     const Leap::InteractionBox follows = controller.frame(0).interactionBox();
@@ -482,8 +454,7 @@ TEST(FrameData, InteractionBoxIsFixedUnlessConfiguredAutomatic)
     EXPECT_EQ(controller.frame(0).interactionBox().center(), deflt.center());
 }
 
-TEST(FrameData, HandsFingersAndBonesReadBackAsSent)
-{
+TEST(FrameData, HandsFingersAndBonesReadBackAsSent) {
     RecordingListener listener;
     Controller controller("");
     TestDriver driver(controller);
@@ -523,8 +494,7 @@ TEST(FrameData, HandsFingersAndBonesReadBackAsSent)
     EXPECT_TRUE(f.gestures().isEmpty());
 }
 
-TEST(ControllerContract, ListenersMayRemoveAndAddFromInsideACallback)
-{
+TEST(ControllerContract, ListenersMayRemoveAndAddFromInsideACallback) {
     RecordingListener first, second;
     {
         Controller controller("");
@@ -539,8 +509,7 @@ TEST(ControllerContract, ListenersMayRemoveAndAddFromInsideACallback)
         };
         controller.addListener(first);
         driver.plugDevice();
-        for (int i = 1; i <= 5; ++i)
-            driver.pushHand(HandBuilder::openHand(Vector(0, 200, 0)), i * kStep);
+        for (int i = 1; i <= 5; ++i) driver.pushHand(HandBuilder::openHand(Vector(0, 200, 0)), i * kStep);
         driver.sync();
         EXPECT_EQ(first.frameCount, 2);
         EXPECT_EQ(first.sequence(), "init connect frame exit");
@@ -550,14 +519,12 @@ TEST(ControllerContract, ListenersMayRemoveAndAddFromInsideACallback)
     EXPECT_EQ(second.sequence(), "init connect frame exit");
 }
 
-TEST(ControllerContract, ServicePathIsFixedPerUser)
-{
+TEST(ControllerContract, ServicePathIsFixedPerUser) {
     const char* old = std::getenv("XDG_RUNTIME_DIR");
     const std::string saved = old ? old : "";
     setenv("XDG_RUNTIME_DIR", "/run/user/4242", 1);
     EXPECT_EQ(Controller::servicePath(), "/run/user/4242/velmo-tracking.sock");
     unsetenv("XDG_RUNTIME_DIR");
     EXPECT_EQ(Controller::servicePath(), "/tmp/velmo-" + std::to_string(getuid()) + "/velmo-tracking.sock");
-    if (old)
-        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    if (old) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
 }

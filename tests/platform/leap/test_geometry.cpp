@@ -24,19 +24,16 @@ namespace {
 Vector boneDir(const RawFinger& f, int b) { return (f.joints[b + 1] - f.joints[b]).normalized(); }
 
 // The engine's extension value: thumb from its last three bones, other fingers metacarpal to distal.
-float extension(const RawFinger& f)
-{
-    if (f.type == 0)
-        return 0.5f * (boneDir(f, 2).dot(boneDir(f, 3)) + boneDir(f, 1).dot(boneDir(f, 3)));
+float extension(const RawFinger& f) {
+    if (f.type == 0) return 0.5f * (boneDir(f, 2).dot(boneDir(f, 3)) + boneDir(f, 1).dot(boneDir(f, 3)));
     return boneDir(f, 0).dot(boneDir(f, 3));
 }
 
 float tipGap(const RawHand& h, int a, int b) { return h.fingers[a].joints[4].distanceTo(h.fingers[b].joints[4]); }
 
-} // namespace
+}  // namespace
 
-TEST(VectorAngle, FollowsTheClampedRule)
-{
+TEST(VectorAngle, FollowsTheClampedRule) {
     EXPECT_FLOAT_EQ(Vector(1, 0, 0).angleTo(Vector(0, 1, 0)), Leap::PI / 2);
     EXPECT_FLOAT_EQ(Vector(0, 0, 2).angleTo(Vector(0, 0, -3)), Leap::PI);
     EXPECT_FLOAT_EQ(Vector(0, 3, 0).angleTo(Vector(0, 0.5f, 0)), 0.0f);
@@ -46,53 +43,43 @@ TEST(VectorAngle, FollowsTheClampedRule)
     EXPECT_NEAR(Vector(1, 1, 0).angleTo(Vector(1, 0, 0)), Leap::PI / 4, 1e-6);
 }
 
-TEST(HandBuilder, StraightFingersGiveOneAndRightAnglesZero)
-{
+TEST(HandBuilder, StraightFingersGiveOneAndRightAnglesZero) {
     const RawHand open = HandBuilder::openHand(Vector(0, 200, 0));
-    for (const RawFinger& f : open.fingers)
-        EXPECT_NEAR(extension(f), 1.0f, 0.01f) << "finger " << f.type;
+    for (const RawFinger& f : open.fingers) EXPECT_NEAR(extension(f), 1.0f, 0.01f) << "finger " << f.type;
 
     // 90 degrees spread over the three joints of each finger.
     HandPose bent;
-    for (int t = 1; t < 5; ++t)
-        bent.curl[t] = 90.0f / 260.0f;
+    for (int t = 1; t < 5; ++t) bent.curl[t] = 90.0f / 260.0f;
     const RawHand hand = HandBuilder::build(bent);
-    for (int t = 1; t < 5; ++t)
-        EXPECT_NEAR(extension(hand.fingers[t]), 0.0f, 0.05f) << "finger " << t;
+    for (int t = 1; t < 5; ++t) EXPECT_NEAR(extension(hand.fingers[t]), 0.0f, 0.05f) << "finger " << t;
 }
 
-TEST(HandBuilder, BonesHaveRealisticFixedLengths)
-{
+TEST(HandBuilder, BonesHaveRealisticFixedLengths) {
     const RawHand fist = HandBuilder::fist(Vector(30, 150, 20), false);
     for (const RawFinger& f : fist.fingers) {
         for (int b = 0; b < 4; ++b)
             EXPECT_NEAR(f.joints[b].distanceTo(f.joints[b + 1]), HandBuilder::boneLength(f.type, b), 0.01f);
     }
-    EXPECT_EQ(HandBuilder::boneLength(0, 0), 0.0f); // the thumb's metacarpal
+    EXPECT_EQ(HandBuilder::boneLength(0, 0), 0.0f);  // the thumb's metacarpal
     const float index = HandBuilder::boneLength(1, 2) + HandBuilder::boneLength(1, 3);
     EXPECT_GT(index, 30.0f);
     EXPECT_LT(index, 50.0f);
 }
 
-TEST(HandBuilder, FistFoldsEveryFingerAndPointingOnlyTheLastThree)
-{
+TEST(HandBuilder, FistFoldsEveryFingerAndPointingOnlyTheLastThree) {
     for (bool right : {true, false}) {
         const RawHand fist = HandBuilder::fist(Vector(0, 200, 0), right);
-        for (const RawFinger& f : fist.fingers)
-            EXPECT_LT(extension(f), 0.0f) << "finger " << f.type;
+        for (const RawFinger& f : fist.fingers) EXPECT_LT(extension(f), 0.0f) << "finger " << f.type;
         // Curled fingertips come close to the palm.
-        for (int t = 1; t < 5; ++t)
-            EXPECT_LT(fist.fingers[t].joints[4].distanceTo(fist.palmPosition), 45.0f);
+        for (int t = 1; t < 5; ++t) EXPECT_LT(fist.fingers[t].joints[4].distanceTo(fist.palmPosition), 45.0f);
 
         const RawHand pointing = HandBuilder::pointing(Vector(0, 200, 0), right);
         EXPECT_GT(extension(pointing.fingers[1]), 0.75f);
-        for (int t = 2; t < 5; ++t)
-            EXPECT_LT(extension(pointing.fingers[t]), 0.0f);
+        for (int t = 2; t < 5; ++t) EXPECT_LT(extension(pointing.fingers[t]), 0.0f);
     }
 }
 
-TEST(HandBuilder, PinchBringsTheTipsWithinAFewMillimetres)
-{
+TEST(HandBuilder, PinchBringsTheTipsWithinAFewMillimetres) {
     for (bool right : {true, false}) {
         const RawHand open = HandBuilder::openHand(Vector(0, 200, 0), right);
         for (int k = 1; k < 5; ++k) {
@@ -104,21 +91,19 @@ TEST(HandBuilder, PinchBringsTheTipsWithinAFewMillimetres)
             EXPECT_GT(tipGap(half, 0, k), tipGap(closed, 0, k));
             // The other fingers stay out of the pinch and extended.
             for (int other = 1; other < 5; ++other) {
-                if (other == k)
-                    continue;
+                if (other == k) continue;
                 EXPECT_GT(tipGap(closed, 0, other), 40.0f);
                 EXPECT_GT(extension(closed.fingers[other]), 0.75f);
             }
             // The thumb keeps its bone lengths while it reaches.
             for (int b = 1; b < 4; ++b)
                 EXPECT_NEAR(closed.fingers[0].joints[b].distanceTo(closed.fingers[0].joints[b + 1]),
-                    HandBuilder::boneLength(0, b), 0.05f);
+                            HandBuilder::boneLength(0, b), 0.05f);
         }
     }
 }
 
-TEST(HandBuilder, SidesMirrorAndThePoseFollowsThePalm)
-{
+TEST(HandBuilder, SidesMirrorAndThePoseFollowsThePalm) {
     const RawHand right = HandBuilder::openHand(Vector(0, 200, 0), true);
     const RawHand left = HandBuilder::openHand(Vector(0, 200, 0), false);
     // Palm down over the device: a right thumb points to -x, a left one to +x.
@@ -126,8 +111,7 @@ TEST(HandBuilder, SidesMirrorAndThePoseFollowsThePalm)
     EXPECT_GT(left.fingers[0].joints[4].x, left.fingers[4].joints[4].x);
     EXPECT_TRUE(right.isRight);
     EXPECT_FALSE(left.isRight);
-    for (int t = 0; t < 5; ++t)
-        EXPECT_EQ(right.fingers[t].type, t);
+    for (int t = 0; t < 5; ++t) EXPECT_EQ(right.fingers[t].type, t);
 
     const RawHand moved = HandBuilder::openHand(Vector(50, 250, -30), true);
     for (int t = 0; t < 5; ++t) {
@@ -140,15 +124,15 @@ TEST(HandBuilder, SidesMirrorAndThePoseFollowsThePalm)
     EXPECT_GT(boneDir(right.fingers[2], 3).dot(right.direction), 0.99f);
 }
 
-TEST(Script, ParsesEveryStepAndReportsTheLineOfAnError)
-{
+TEST(Script, ParsesEveryStepAndReportsTheLineOfAnError) {
     handsim::Script s;
     std::string error;
-    ASSERT_TRUE(handsim::parseScript("# comment\n\nhand left at 1 2 3\nsecond hand\nmove by 10 0 0 over 250ms\n"
-                                     "pinch ring over 0.1s\nspread\ncurl middle pinky\nextend all over 1\n"
-                                     "fist\nopen\ncircle ccw radius 30 turns 2.5 over 3s\nunplug\nplug\n"
-                                     "embedded on\nconfig interaction_box_auto on\nremove second\nremove\nwait 2s\n",
-        s, error))
+    ASSERT_TRUE(
+        handsim::parseScript("# comment\n\nhand left at 1 2 3\nsecond hand\nmove by 10 0 0 over 250ms\n"
+                             "pinch ring over 0.1s\nspread\ncurl middle pinky\nextend all over 1\n"
+                             "fist\nopen\ncircle ccw radius 30 turns 2.5 over 3s\nunplug\nplug\n"
+                             "embedded on\nconfig interaction_box_auto on\nremove second\nremove\nwait 2s\n",
+                             s, error))
         << error;
     ASSERT_EQ(s.steps.size(), 17u);
     EXPECT_EQ(s.steps[0].kind, handsim::StepKind::Hand);
@@ -165,32 +149,34 @@ TEST(Script, ParsesEveryStepAndReportsTheLineOfAnError)
     EXPECT_DOUBLE_EQ(s.steps[9].duration, 3.0);
     EXPECT_EQ(s.steps[13].key, "interaction_box_auto");
 
-    const char* bad[] = {"hand up", "move to 1 2", "pinch thumb", "circle sideways", "wait", "wait -1s",
-        "fly away", "curl index over", "circle cw radius 500", "embedded maybe", "move to 1 2 nan"};
+    const char* bad[] = {"hand up",        "move to 1 2", "pinch thumb",     "circle sideways",      "wait",
+                         "wait -1s",       "fly away",    "curl index over", "circle cw radius 500", "embedded maybe",
+                         "move to 1 2 nan"};
     for (const char* line : bad) {
         EXPECT_FALSE(handsim::parseScript(std::string("wait 1s\n") + line + "\n", s, error)) << line;
         EXPECT_EQ(error.rfind("line 2:", 0), 0u) << error;
     }
 }
 
-TEST(Script, ShippedScenariosParse)
-{
+TEST(Script, ShippedScenariosParse) {
     const char* src = std::getenv("VELMO_SOURCE_DIR");
     ASSERT_NE(src, nullptr);
     for (const char* name : {"demo.txt", "pinches.txt", "circles.txt", "two-hands.txt"}) {
         handsim::Script s;
         std::string error;
-        EXPECT_TRUE(handsim::loadScript(std::string(src) + "/tools/scenarios/" + name, s, error)) << name << ": " << error;
+        EXPECT_TRUE(handsim::loadScript(std::string(src) + "/tools/scenarios/" + name, s, error))
+            << name << ": " << error;
         EXPECT_GT(s.duration(), 1.0) << name;
     }
 }
 
-TEST(Player, FramesAtTheRateAndTheDeviceFollowsTheScript)
-{
+TEST(Player, FramesAtTheRateAndTheDeviceFollowsTheScript) {
     handsim::Script s;
     std::string error;
-    ASSERT_TRUE(handsim::parseScript("hand right\nwait 0.5s\nunplug\nwait 0.5s\nembedded on\nplug\nwait 0.5s\nremove\n"
-                                     "wait 0.1s\n", s, error));
+    ASSERT_TRUE(
+        handsim::parseScript("hand right\nwait 0.5s\nunplug\nwait 0.5s\nembedded on\nplug\nwait 0.5s\nremove\n"
+                             "wait 0.1s\n",
+                             s, error));
     handsim::Player player(s, 60.0f);
     std::vector<handsim::Output> out;
     std::vector<int64_t> frameTimes;
@@ -213,7 +199,8 @@ TEST(Player, FramesAtTheRateAndTheDeviceFollowsTheScript)
     ASSERT_TRUE(player.finished());
     // Unplugged from 0.5 s to 1.0 s: no frames in between.
     for (int64_t t : frameTimes)
-        EXPECT_FALSE(t > handsim::Player::CLOCK_START_US + 500000 && t < handsim::Player::CLOCK_START_US + 1000000) << t;
+        EXPECT_FALSE(t > handsim::Player::CLOCK_START_US + 500000 && t < handsim::Player::CLOCK_START_US + 1000000)
+            << t;
     for (size_t i = 1; i < frameTimes.size(); ++i) {
         const int64_t d = frameTimes[i] - frameTimes[i - 1];
         EXPECT_TRUE(std::llabs(d - 16667) <= 1 || d > 400000) << d;
@@ -225,8 +212,7 @@ TEST(Player, FramesAtTheRateAndTheDeviceFollowsTheScript)
     EXPECT_TRUE(devices[2].device.attached);
 }
 
-TEST(Player, PinchAndSpreadMoveTheThumbAtTheScriptedSpeed)
-{
+TEST(Player, PinchAndSpreadMoveTheThumbAtTheScriptedSpeed) {
     handsim::Script s;
     std::string error;
     ASSERT_TRUE(handsim::parseScript("hand right\npinch middle over 0.2s\nwait 0.1s\nspread over 0.4s\n", s, error));

@@ -23,8 +23,7 @@ namespace {
 std::mutex g_logMutex;
 std::vector<std::string> g_log;
 
-void captureLog(QtMsgType, const QMessageLogContext&, const QString& msg)
-{
+void captureLog(QtMsgType, const QMessageLogContext&, const QString& msg) {
     std::lock_guard<std::mutex> lock(g_logMutex);
     g_log.push_back(msg.toStdString());
 }
@@ -32,15 +31,13 @@ void captureLog(QtMsgType, const QMessageLogContext&, const QString& msg)
 std::string validFrame() { return protocol::encodeFrame(Leap::RawFrame{42, {HandBuilder::openHand(Vector(1, 2, 3))}}); }
 
 // Replaces the first match of pattern in a valid frame line.
-std::string tamper(const std::string& pattern, const std::string& with)
-{
+std::string tamper(const std::string& pattern, const std::string& with) {
     return std::regex_replace(validFrame(), std::regex(pattern), with, std::regex_constants::format_first_only);
 }
 
-} // namespace
+}  // namespace
 
-TEST(Protocol, FrameRoundTripsExactly)
-{
+TEST(Protocol, FrameRoundTripsExactly) {
     Leap::RawFrame f;
     f.timestamp = 9007199254740000;
     f.hands.push_back(HandBuilder::pinch(3, Vector(-12.25f, 187.5f, 33.125f), false, 0.7f, 11));
@@ -70,8 +67,7 @@ TEST(Protocol, FrameRoundTripsExactly)
         for (int k = 0; k < 5; ++k) {
             EXPECT_EQ(a.fingers[k].type, b.fingers[k].type);
             EXPECT_EQ(a.fingers[k].width, b.fingers[k].width);
-            for (int j = 0; j < 5; ++j)
-                EXPECT_EQ(a.fingers[k].joints[j], b.fingers[k].joints[j]);
+            for (int j = 0; j < 5; ++j) EXPECT_EQ(a.fingers[k].joints[j], b.fingers[k].joints[j]);
         }
     }
 
@@ -88,8 +84,7 @@ TEST(Protocol, FrameRoundTripsExactly)
     EXPECT_EQ(m.service, "svc \"x\"");
 }
 
-TEST(Protocol, RejectsEveryKindOfBadMessage)
-{
+TEST(Protocol, RejectsEveryKindOfBadMessage) {
     protocol::Message m;
     std::string error;
     ASSERT_TRUE(protocol::decode(validFrame(), m, error));
@@ -110,11 +105,11 @@ TEST(Protocol, RejectsEveryKindOfBadMessage)
         tamper(R"("palm":\[1,2,3\])", R"("palm":[1,2,300000])"),
         tamper(R"("normal":\[[^\]]*\])", R"("normal":[0,0,0])"),
         tamper(R"("width":85)", R"("width":-85)"),
-        tamper(R"("type":1,)", R"("type":0,)"),   // two thumbs
-        tamper(R"("type":4,)", R"("type":5,)"),   // no such finger
-        tamper(R"(,\{"type":4[^{}]*\})", ""),     // four fingers
-        tamper(R"(\{"type":4[^{}]*\})", R"($&,$&)"), // six fingers
-        tamper(R"("joints":\[\[[^\]]*\],)", R"("joints":[)"), // four joints
+        tamper(R"("type":1,)", R"("type":0,)"),                // two thumbs
+        tamper(R"("type":4,)", R"("type":5,)"),                // no such finger
+        tamper(R"(,\{"type":4[^{}]*\})", ""),                  // four fingers
+        tamper(R"(\{"type":4[^{}]*\})", R"($&,$&)"),           // six fingers
+        tamper(R"("joints":\[\[[^\]]*\],)", R"("joints":[)"),  // four joints
         tamper(R"(\{"id":1,)", R"({"id":"one",)"),
         tamper(R"("hands":\[)", R"("hands":{)"),
     };
@@ -137,8 +132,7 @@ TEST(Protocol, RejectsEveryKindOfBadMessage)
     EXPECT_EQ(error, "oversized");
 }
 
-TEST(Protocol, TakesExactlyJsonInEveryFieldReadOrSkipped)
-{
+TEST(Protocol, TakesExactlyJsonInEveryFieldReadOrSkipped) {
     // Appended to the frame object: a field the decoder does not know.
     auto withField = [](const std::string& field) {
         std::string line = validFrame();
@@ -153,7 +147,8 @@ TEST(Protocol, TakesExactlyJsonInEveryFieldReadOrSkipped)
         {tamper(R"("side":"right")", R"("side":"ri\u0067ht")"), true},
         {tamper(R"("type":"frame")", R"("\u0074ype":"fr\u0061me")"), true},
         {tamper(R"("palm":\[1,2,3\])", R"("palm" : [ 1e0 ,20E-1, 0.3e+1 ] )"), true},
-        {withField(R"("x":{"a":[1,-0.5e-3,true,false,null,"q\"\\\/\b\f\n\r\t\u00e9\ud83d\ude00"],"b":{},"c":[]})"), true},
+        {withField(R"("x":{"a":[1,-0.5e-3,true,false,null,"q\"\\\/\b\f\n\r\t\u00e9\ud83d\ude00"],"b":{},"c":[]})"),
+         true},
         {withField(R"("service":{"name":"svc"})"), true},
         // Numbers that are not JSON, where they are read.
         {tamper(R"("width":85)", R"("width":085)"), false},
@@ -198,8 +193,7 @@ TEST(Protocol, TakesExactlyJsonInEveryFieldReadOrSkipped)
     }
 }
 
-TEST(Protocol, DroppedMessagesLogOneLineAndDoNotStopTheStream)
-{
+TEST(Protocol, DroppedMessagesLogOneLineAndDoNotStopTheStream) {
     tracking_test::RecordingListener listener;
     Leap::Controller controller("");
     Leap::TestDriver driver(controller);
@@ -224,23 +218,20 @@ TEST(Protocol, DroppedMessagesLogOneLineAndDoNotStopTheStream)
         log = g_log;
     }
     ASSERT_EQ(log.size(), 3u);
-    for (const std::string& line : log)
-        EXPECT_NE(line.find("dropped"), std::string::npos) << line;
+    for (const std::string& line : log) EXPECT_NE(line.find("dropped"), std::string::npos) << line;
     EXPECT_EQ(listener.frameCount, 1);
     EXPECT_EQ(controller.frame(0).timestamp(), 42);
     EXPECT_TRUE(controller.isConnected());
 }
 
-TEST(Protocol, AFloodOfBadMessagesIsLoggedAtAFewLinesASecond)
-{
+TEST(Protocol, AFloodOfBadMessagesIsLoggedAtAFewLinesASecond) {
     Leap::detail::resetDropLog();
     {
         std::lock_guard<std::mutex> lock(g_logMutex);
         g_log.clear();
     }
     const QtMessageHandler previous = qInstallMessageHandler(captureLog);
-    for (int i = 0; i < 200; ++i)
-        Leap::detail::logDropped("test");
+    for (int i = 0; i < 200; ++i) Leap::detail::logDropped("test");
     qInstallMessageHandler(previous);
     std::lock_guard<std::mutex> lock(g_logMutex);
     EXPECT_GE(g_log.size(), 1u);

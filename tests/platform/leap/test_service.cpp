@@ -36,23 +36,20 @@ namespace protocol = Leap::protocol;
 
 namespace {
 
-std::string writeFile(const QTemporaryDir& dir, const char* name, const std::string& text)
-{
+std::string writeFile(const QTemporaryDir& dir, const char* name, const std::string& text) {
     const std::string path = dir.filePath(name).toStdString();
     std::ofstream(path) << text;
     return path;
 }
 
-float pinchGap(const Leap::Hand& h, int finger)
-{
+float pinchGap(const Leap::Hand& h, int finger) {
     return h.fingers()[0].bone(3).nextJoint().distanceTo(h.fingers()[finger].bone(3).nextJoint());
 }
 
 // A bare listening socket standing in for a broken service.
 class RawServer {
 public:
-    explicit RawServer(const std::string& path)
-    {
+    explicit RawServer(const std::string& path) {
         m_listen = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
@@ -60,15 +57,12 @@ public:
         EXPECT_EQ(bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
         EXPECT_EQ(listen(m_listen, 4), 0);
     }
-    ~RawServer()
-    {
-        if (m_client >= 0)
-            close(m_client);
+    ~RawServer() {
+        if (m_client >= 0) close(m_client);
         close(m_listen);
     }
     void acceptOne() { m_client = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC); }
-    void send(const std::string& bytes)
-    {
+    void send(const std::string& bytes) {
         size_t done = 0;
         while (done < bytes.size()) {
             const ssize_t n = ::send(m_client, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
@@ -77,8 +71,7 @@ public:
         }
     }
     void line(const std::string& l) { send(l + "\n"); }
-    void hangUp()
-    {
+    void hangUp() {
         close(m_client);
         m_client = -1;
     }
@@ -88,15 +81,13 @@ private:
     int m_client = -1;
 };
 
-std::string frameAt(int64_t t, float x = 0.0f)
-{
+std::string frameAt(int64_t t, float x = 0.0f) {
     return protocol::encodeFrame(Leap::RawFrame{t, {Leap::HandBuilder::openHand(Vector(x, 200, 0))}});
 }
 
-} // namespace
+}  // namespace
 
-TEST(TrackingService, DemoScenarioEndToEnd)
-{
+TEST(TrackingService, DemoScenarioEndToEnd) {
     QTemporaryDir dir;
     const std::string sock = dir.filePath("t.sock").toStdString();
     const char* src = std::getenv("VELMO_SOURCE_DIR");
@@ -139,16 +130,13 @@ TEST(TrackingService, DemoScenarioEndToEnd)
         if (settled > 15) {
             EXPECT_NEAR(f.currentFramesPerSecond(), 120.0f, 1.0f);
         }
-        if (f.hands().isEmpty())
-            continue;
+        if (f.hands().isEmpty()) continue;
         handFrames += periods;
-        if (pinchGap(f.hands()[0], 1) < 5.0f)
-            pinched += periods;
+        if (pinchGap(f.hands()[0], 1) < 5.0f) pinched += periods;
         for (const Leap::Gesture g : f.gestures()) {
             const Leap::CircleGesture c(g);
             circleFrames += periods;
-            if (c.pointable().direction().angleTo(c.normal()) <= Leap::PI / 4)
-                clockwiseFrames += periods;
+            if (c.pointable().direction().angleTo(c.normal()) <= Leap::PI / 4) clockwiseFrames += periods;
             EXPECT_GE(c.progress(), lastProgress);
             lastProgress = c.progress();
             maxProgress = std::max(maxProgress, c.progress());
@@ -163,8 +151,7 @@ TEST(TrackingService, DemoScenarioEndToEnd)
     EXPECT_NEAR(maxProgress, 2.0f, 0.15f);
 }
 
-TEST(TrackingService, ReconnectsWhenTheServiceComesBack)
-{
+TEST(TrackingService, ReconnectsWhenTheServiceComesBack) {
     QTemporaryDir dir;
     const std::string sock = dir.filePath("t.sock").toStdString();
     const std::string script = writeFile(dir, "s.txt", "hand right\nwait 0.3s\nembedded on\nunplug\nwait 0.2s\n");
@@ -187,7 +174,8 @@ TEST(TrackingService, ReconnectsWhenTheServiceComesBack)
 
     // A service killed outright leaves its socket file behind; the next one replaces it.
     sim.start({"--socket", sock, "--loop", script});
-    ASSERT_TRUE(waitFor([&] { return listener.connects == 2 && listener.frameCount > framesBefore + 5; })) << sim.errors();
+    ASSERT_TRUE(waitFor([&] { return listener.connects == 2 && listener.frameCount > framesBefore + 5; }))
+        << sim.errors();
     sim.kill9();
     ASSERT_TRUE(waitFor([&] { return listener.serviceDowns == 2; }));
     sim.start({"--socket", sock, script});
@@ -197,16 +185,14 @@ TEST(TrackingService, ReconnectsWhenTheServiceComesBack)
     EXPECT_EQ(listener.overlaps, 0);
 }
 
-TEST(TrackingService, BadInputOnTheSocketIsDroppedAndSlowListenersDropOldFrames)
-{
+TEST(TrackingService, BadInputOnTheSocketIsDroppedAndSlowListenersDropOldFrames) {
     QTemporaryDir dir;
     const std::string sock = dir.filePath("t.sock").toStdString();
     RawServer server(sock);
     RecordingListener listener;
     std::atomic<bool> stall{true};
     listener.frameHook = [&](const Leap::Controller&, const Leap::Frame&) {
-        while (stall)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (stall) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     Leap::Controller controller(sock);
     controller.addListener(listener);
@@ -215,21 +201,20 @@ TEST(TrackingService, BadInputOnTheSocketIsDroppedAndSlowListenersDropOldFrames)
     server.line(protocol::encodeDevice(Leap::DeviceStatus{true, false, 1000.0f}, 1));
     server.line("garbage");
     server.send(std::string(200000, 'x'));
-    server.line(frameAt(5)); // ends the oversized line: dropped with it
+    server.line(frameAt(5));  // ends the oversized line: dropped with it
     server.send(std::string("{\"v\":1,\0\1\2}\n", 13));
     server.line(std::regex_replace(frameAt(6), std::regex(R"(,\{"type":4[^{}]*\})"), "",
-        std::regex_constants::format_first_only));
+                                   std::regex_constants::format_first_only));
     server.line(frameAt(10));
     ASSERT_TRUE(waitFor([&] { return controller.isConnected(); }));
     // The listener is stuck in its first frame while the service streams on.
     std::string burst;
-    for (int i = 1; i <= 3000; ++i)
-        burst += frameAt(10 + i * 1000) + "\n";
+    for (int i = 1; i <= 3000; ++i) burst += frameAt(10 + i * 1000) + "\n";
     static std::atomic<bool> dropping{false};
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
-        if (m.contains("dropping the oldest frames"))
-            dropping = true;
-    });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+            if (m.contains("dropping the oldest frames")) dropping = true;
+        });
     server.send(burst);
     // Frames pile up beyond the queue's bound while the listener still sits in its first frame.
     const bool dropped = waitFor([&] { return dropping.load(); });
@@ -242,26 +227,25 @@ TEST(TrackingService, BadInputOnTheSocketIsDroppedAndSlowListenersDropOldFrames)
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(frames.front().timestamp(), 10);
     EXPECT_LT(frames.size(), 3001u);
-    for (size_t i = 1; i < frames.size(); ++i)
-        EXPECT_GT(frames[i].timestamp(), frames[i - 1].timestamp());
+    for (size_t i = 1; i < frames.size(); ++i) EXPECT_GT(frames[i].timestamp(), frames[i - 1].timestamp());
     EXPECT_TRUE(controller.isServiceConnected());
 
     // A service that dies mid-line.
     server.send(frameAt(lastStamp + 1000).substr(0, 100));
     server.hangUp();
     ASSERT_TRUE(waitFor([&] { return listener.serviceDowns == 1; }));
-    EXPECT_EQ(controller.frame(0).timestamp(), 0); // history gone with the service
+    EXPECT_EQ(controller.frame(0).timestamp(), 0);  // history gone with the service
     controller.removeListener(listener);
 }
 
-TEST(TrackingService, RecordingReplaysTheSameHand)
-{
+TEST(TrackingService, RecordingReplaysTheSameHand) {
     QTemporaryDir dir;
     const std::string sock = dir.filePath("t.sock").toStdString();
     const std::string record = dir.filePath("rec.jsonl").toStdString();
-    const std::string script = writeFile(dir, "s.txt",
-        "hand left at -40 180 10\nmove by 60 30 0 over 0.3s\npinch ring over 0.1s\nspread over 0.1s\n"
-        "config interaction_box_auto on\nwait 0.1s\n");
+    const std::string script =
+        writeFile(dir, "s.txt",
+                  "hand left at -40 180 10\nmove by 60 30 0 over 0.3s\npinch ring over 0.1s\nspread over 0.1s\n"
+                  "config interaction_box_auto on\nwait 0.1s\n");
     Sim sim(dir.path().toStdString());
     std::vector<Leap::Frame> played, replayed;
     {
@@ -285,7 +269,7 @@ TEST(TrackingService, RecordingReplaysTheSameHand)
         frameLines += m.type == protocol::Type::Frame;
     }
     EXPECT_EQ(frameLines, static_cast<int>(played.size()));
-    EXPECT_EQ(lines, frameLines + 2); // the device, the config entry
+    EXPECT_EQ(lines, frameLines + 2);  // the device, the config entry
 
     {
         RecordingListener listener;
@@ -303,8 +287,7 @@ TEST(TrackingService, RecordingReplaysTheSameHand)
     for (size_t i = 0; i < played.size(); ++i) {
         EXPECT_EQ(replayed[i].timestamp() - replayed[0].timestamp(), played[i].timestamp() - played[0].timestamp());
         ASSERT_EQ(replayed[i].hands().count(), played[i].hands().count());
-        if (played[i].hands().isEmpty())
-            continue;
+        if (played[i].hands().isEmpty()) continue;
         const Leap::Hand a = played[i].hands()[0], b = replayed[i].hands()[0];
         EXPECT_EQ(a.palmPosition(), b.palmPosition());
         EXPECT_FALSE(b.isRight());
@@ -313,8 +296,7 @@ TEST(TrackingService, RecordingReplaysTheSameHand)
     EXPECT_LT(minGap, 5.0f);
 }
 
-TEST(TrackingService, CommandLineErrors)
-{
+TEST(TrackingService, CommandLineErrors) {
     QTemporaryDir dir;
     const std::string sock = dir.filePath("t.sock").toStdString();
     Sim sim(dir.path().toStdString());
@@ -341,8 +323,7 @@ TEST(TrackingService, CommandLineErrors)
     controller.removeListener(listener);
 }
 
-TEST(TrackingService, PrivateSocketFolderMustBeOursAlone)
-{
+TEST(TrackingService, PrivateSocketFolderMustBeOursAlone) {
     QTemporaryDir dir;
     const std::string base = dir.path().toStdString();
     ASSERT_EQ(mkdir((base + "/good").c_str(), 0700), 0);
@@ -357,15 +338,15 @@ TEST(TrackingService, PrivateSocketFolderMustBeOursAlone)
         const char* name;
         bool accepted;
     };
-    const Case cases[] = {{"new", true}, {"good", true}, {"open", false}, {"theirs", false}, {"link", false}, {"file", false}};
+    const Case cases[] = {{"new", true},     {"good", true},  {"open", false},
+                          {"theirs", false}, {"link", false}, {"file", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!given && std::string(c.name) == "theirs")
-            continue;
+        if (!given && std::string(c.name) == "theirs") continue;
         const std::string d = base + "/" + c.name;
         std::string why;
         EXPECT_EQ(Leap::detail::preparePrivateDir(d, why), c.accepted) << why;
-        struct stat st{};
+        struct stat st {};
         ASSERT_EQ(lstat(d.c_str(), &st), 0);
         if (c.accepted) {
             EXPECT_EQ(st.st_mode & 0777, 0700u);

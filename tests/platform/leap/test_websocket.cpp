@@ -17,32 +17,28 @@
 #include <fstream>
 #include <regex>
 
+using handsim::V6Encoder;
 using Leap::HandBuilder;
 using Leap::RawHand;
 using Leap::Vector;
-using handsim::V6Encoder;
 using tracking_test::RecordingListener;
 namespace websocket = Leap::websocket;
 
 namespace {
 
-void expectNear(const Vector& a, const Vector& b, float tol, const std::string& what)
-{
+void expectNear(const Vector& a, const Vector& b, float tol, const std::string& what) {
     EXPECT_NEAR(a.x, b.x, tol) << what;
     EXPECT_NEAR(a.y, b.y, tol) << what;
     EXPECT_NEAR(a.z, b.z, tol) << what;
 }
 
-const Leap::RawFinger& fingerOfType(const RawHand& h, int type)
-{
+const Leap::RawFinger& fingerOfType(const RawHand& h, int type) {
     for (const Leap::RawFinger& f : h.fingers)
-        if (f.type == type)
-            return f;
+        if (f.type == type) return f;
     return h.fingers[0];
 }
 
-void expectSameHand(const RawHand& got, const RawHand& want, const std::string& row)
-{
+void expectSameHand(const RawHand& got, const RawHand& want, const std::string& row) {
     EXPECT_EQ(got.id, want.id) << row;
     EXPECT_EQ(got.isRight, want.isRight) << row;
     expectNear(got.palmPosition, want.palmPosition, 1e-3f, row + " palm");
@@ -55,18 +51,19 @@ void expectSameHand(const RawHand& got, const RawHand& want, const std::string& 
         EXPECT_EQ(g.type, t) << row;
         EXPECT_NEAR(g.width, w.width, 1e-3f) << row << " finger " << t;
         for (int j = 0; j < 5; ++j)
-            expectNear(g.joints[j], w.joints[j], 1e-3f, row + " finger " + std::to_string(t) + " joint " + std::to_string(j));
+            expectNear(g.joints[j], w.joints[j], 1e-3f,
+                       row + " finger " + std::to_string(t) + " joint " + std::to_string(j));
     }
 }
 
 // The fact sheet's frames carry one pointable; the other four are the same finger under other
 // types, listed out of order as the older service does.
-std::string withFiveFingers(std::string frame, const std::string& pointable, const std::string& idKey)
-{
+std::string withFiveFingers(std::string frame, const std::string& pointable, const std::string& idKey) {
     std::string all;
     for (int type : {3, 1, 0, 4, 2}) {
         std::string p = std::regex_replace(pointable, std::regex(R"("type": ?1)"), "\"type\":" + std::to_string(type));
-        p = std::regex_replace(p, std::regex("\"id\": ?" + idKey), "\"id\":" + idKey.substr(0, idKey.size() - 1) + std::to_string(type));
+        p = std::regex_replace(p, std::regex("\"id\": ?" + idKey),
+                               "\"id\":" + idKey.substr(0, idKey.size() - 1) + std::to_string(type));
         all += (all.empty() ? "" : ",") + p;
     }
     return std::regex_replace(frame, std::regex("POINTABLES"), all);
@@ -86,7 +83,8 @@ const char* const legacyIndex = R"({"id":11,"handId":1,"type":1,"tool":false,"ex
    "stabilizedTipPosition":[65.7,153.2,-14.0],"tipVelocity":[-4.2,9.7,2.6],"direction":[0.42,0.25,-0.87],
    "touchZone":"hovering","touchDistance":0.33,"timeVisible":810.32})";
 
-const char* const standaloneFrame = R"({"currentFrameRate": 89.731201,"devices": [],"id": 920531,"timestamp": 439217709806,
+const char* const standaloneFrame =
+    R"({"currentFrameRate": 89.731201,"devices": [],"id": 920531,"timestamp": 439217709806,
  "hands": [{"armBasis": [[-0.741769,-0.615521,-0.266295],[0.213992,0.159086,-0.963794],[0.635599,-0.771897,0.013711]],
   "armWidth": 60.961391,"confidence": 1.000000,"direction": [-0.257252,0.894977,-0.364469],
   "elbow": [279.411011,-100.835487,164.831589],"grabAngle": 0.458213,"grabStrength": 0.000000,"id": 280,
@@ -100,8 +98,8 @@ const char* const standaloneIndex = R"({"btipPosition": [85.874283,271.054199,13
   "tipPosition": [85.874283,271.054199,133.660294],"direction": [-0.244766,0.962423,-0.117607],
   "extended": true,"handId": 280,"id": 2801,"length": 15.812345,"type": 1,"width": 6.134512})";
 
-RawHand factSheetHand(int id, Vector palm, Vector normal, Vector dir, float palmWidth, std::array<Vector, 5> joints, float width)
-{
+RawHand factSheetHand(int id, Vector palm, Vector normal, Vector dir, float palmWidth, std::array<Vector, 5> joints,
+                      float width) {
     RawHand h;
     h.id = id;
     h.isRight = true;
@@ -109,18 +107,17 @@ RawHand factSheetHand(int id, Vector palm, Vector normal, Vector dir, float palm
     h.palmNormal = normal;
     h.direction = dir;
     h.palmWidth = palmWidth;
-    for (int t = 0; t < 5; ++t)
-        h.fingers[t] = Leap::RawFinger{t, joints, width};
+    for (int t = 0; t < 5; ++t) h.fingers[t] = Leap::RawFinger{t, joints, width};
     return h;
 }
 
-} // namespace
+}  // namespace
 
-TEST(WebSocketFrames, BothServersStylesDecodeToTheSameHands)
-{
+TEST(WebSocketFrames, BothServersStylesDecodeToTheSameHands) {
     // Simulator hands: a left hand pinching, a right fist; the service's own line format beside.
-    Leap::RawFrame sim{5000000, {HandBuilder::pinch(1, Vector(-40, 210, 15), false, 0.6f, 7),
-                                    HandBuilder::fist(Vector(90, 230, -10), true, 8)}};
+    Leap::RawFrame sim{5000000,
+                       {HandBuilder::pinch(1, Vector(-40, 210, 15), false, 0.6f, 7),
+                        HandBuilder::fist(Vector(90, 230, -10), true, 8)}};
     V6Encoder standalone(V6Encoder::Style::Standalone);
     V6Encoder legacy(V6Encoder::Style::Legacy);
     const float f = 19.7f;
@@ -133,20 +130,25 @@ TEST(WebSocketFrames, BothServersStylesDecodeToTheSameHands)
         {"service line", Leap::protocol::encodeFrame(sim), true, sim.hands},
         {"simulated stand-alone server", standalone.frame(sim, 120.0f), false, sim.hands},
         {"simulated older service", legacy.frame(sim, 120.0f), false, sim.hands},
-        {"older service's frame", withFiveFingers(legacyFrame, legacyIndex, "11"), false,
-            {factSheetHand(1, {47.0f, 113.6f, 102.2f}, {0.14f, -0.90f, -0.41f}, {0.49f, 0.43f, -0.76f}, 92.5f,
-                {Vector(10.6f, 106.6f, 137.2f), Vector(37.3f, 128.8f, 70.9f), Vector(53.4f, 153.4f, 38.6f),
-                    Vector(63.6f, 159.6f, 17.2f), Vector(70.9f, 158.0f, 1.4f)}, f)}},
-        {"stand-alone server's frame", withFiveFingers(standaloneFrame, standaloneIndex, "2801"), false,
-            {factSheetHand(280, {93.363213f, 172.293121f, 143.529602f}, {-0.363670f, 0.259772f, 0.894574f},
-                {-0.257252f, 0.894977f, -0.364469f}, 88.979919f,
-                {Vector(121.236984f, 132.007706f, 150.651672f), Vector(110.007828f, 201.884781f, 137.725327f),
-                    Vector(99.424805f, 242.081604f, 129.951126f), Vector(93.501442f, 264.579926f, 125.599876f),
-                    Vector(85.874283f, 271.054199f, 133.660294f)}, 0.0f)}},
+        {"older service's frame",
+         withFiveFingers(legacyFrame, legacyIndex, "11"),
+         false,
+         {factSheetHand(1, {47.0f, 113.6f, 102.2f}, {0.14f, -0.90f, -0.41f}, {0.49f, 0.43f, -0.76f}, 92.5f,
+                        {Vector(10.6f, 106.6f, 137.2f), Vector(37.3f, 128.8f, 70.9f), Vector(53.4f, 153.4f, 38.6f),
+                         Vector(63.6f, 159.6f, 17.2f), Vector(70.9f, 158.0f, 1.4f)},
+                        f)}},
+        {"stand-alone server's frame",
+         withFiveFingers(standaloneFrame, standaloneIndex, "2801"),
+         false,
+         {factSheetHand(280, {93.363213f, 172.293121f, 143.529602f}, {-0.363670f, 0.259772f, 0.894574f},
+                        {-0.257252f, 0.894977f, -0.364469f}, 88.979919f,
+                        {Vector(121.236984f, 132.007706f, 150.651672f), Vector(110.007828f, 201.884781f, 137.725327f),
+                         Vector(99.424805f, 242.081604f, 129.951126f), Vector(93.501442f, 264.579926f, 125.599876f),
+                         Vector(85.874283f, 271.054199f, 133.660294f)},
+                        0.0f)}},
     };
     // The stand-alone server's widths are wrong: the layer's come from the palm, per finger type.
-    for (int t = 0; t < 5; ++t)
-        rows[4].want[0].fingers[t].width = 88.979919f * websocket::FINGER_WIDTH_OF_PALM[t];
+    for (int t = 0; t < 5; ++t) rows[4].want[0].fingers[t].width = 88.979919f * websocket::FINGER_WIDTH_OF_PALM[t];
     for (const Row& row : rows) {
         std::vector<RawHand> got;
         std::string error;
@@ -162,13 +164,11 @@ TEST(WebSocketFrames, BothServersStylesDecodeToTheSameHands)
             EXPECT_GT(m.frame.frameRate, 0.0f) << row.name;
         }
         ASSERT_EQ(got.size(), row.want.size()) << row.name;
-        for (size_t h = 0; h < got.size(); ++h)
-            expectSameHand(got[h], row.want[h], row.name);
+        for (size_t h = 0; h < got.size(); ++h) expectSameHand(got[h], row.want[h], row.name);
     }
 }
 
-TEST(WebSocketFrames, BadMessagesAreRefusedAndSourcesParse)
-{
+TEST(WebSocketFrames, BadMessagesAreRefusedAndSourcesParse) {
     const std::string good = withFiveFingers(standaloneFrame, standaloneIndex, "2801");
     websocket::Message m;
     std::string error;
@@ -176,7 +176,7 @@ TEST(WebSocketFrames, BadMessagesAreRefusedAndSourcesParse)
     const std::string bad[] = {
         "",
         "{\"version\":6} trailing",
-        std::regex_replace(good, std::regex(R"("palmWidth": 88.979919)"), "\"palmWidth\": nan"),  // printf's nan
+        std::regex_replace(good, std::regex(R"("palmWidth": 88.979919)"), "\"palmWidth\": nan"),         // printf's nan
         std::regex_replace(good, std::regex(R"(\}\],\s*"pointables")"), "},undefined],\"pointables\""),  // a third hand
         std::regex_replace(good, std::regex(R"("type": "right")"), "\"type\": \"up\""),
         std::regex_replace(good, std::regex(R"(,\{"btip[^}]*"type":4[^}]*\})"), ""),  // four fingers
@@ -192,22 +192,19 @@ TEST(WebSocketFrames, BadMessagesAreRefusedAndSourcesParse)
     }
     // Repeated keys cost nothing more than their bytes: the last one stands.
     std::string repeated = "{\"hands\":[],\"timestamp\":1";
-    for (int i = 0; i < 4000; ++i)
-        repeated += ",\"devices\":[]";
+    for (int i = 0; i < 4000; ++i) repeated += ",\"devices\":[]";
     ASSERT_TRUE(websocket::decode(repeated + "}", m, error)) << error;
     // And memory does not grow with them: 300 such messages through both readers (a leak of
     // a third of each would pass the bound below).
     std::string line = "{\"v\":1,\"type\":\"frame\",\"t\":1";
-    for (int i = 0; i < 4000; ++i)
-        line += ",\"hands\":[]";
+    for (int i = 0; i < 4000; ++i) line += ",\"hands\":[]";
     line += "}";
     auto residentKiB = [] {
         std::ifstream status("/proc/self/status");
         std::string key;
         long kib = 0;
         while (status >> key)
-            if (key == "VmRSS:" && status >> kib)
-                break;
+            if (key == "VmRSS:" && status >> kib) break;
         return kib;
     };
     Leap::protocol::Message lm;
@@ -225,11 +222,13 @@ TEST(WebSocketFrames, BadMessagesAreRefusedAndSourcesParse)
 #endif
     // Deep nesting in a field nobody reads is refused as anywhere else (beyond MAX_DEPTH), and
     // takes no memory either.
-    EXPECT_FALSE(websocket::decode("{\"hands\":[],\"timestamp\":1,\"x\":" + std::string(5000, '[') + std::string(5000, ']') + "}", m, error));
+    EXPECT_FALSE(websocket::decode(
+        "{\"hands\":[],\"timestamp\":1,\"x\":" + std::string(5000, '[') + std::string(5000, ']') + "}", m, error));
 
     // A device rate that is positive as a double but zero as a float is no rate.
     Leap::protocol::Message pm;
-    EXPECT_FALSE(Leap::protocol::decode(R"({"v":1,"type":"device","t":1,"attached":true,"embedded":false,"fps":1e-300})", pm, error));
+    EXPECT_FALSE(Leap::protocol::decode(
+        R"({"v":1,"type":"device","t":1,"attached":true,"embedded":false,"fps":1e-300})", pm, error));
 
     // The service's settings keep only the keys the layer knows.
     {
@@ -275,27 +274,24 @@ struct LocalServer {
     V6Encoder encoder{V6Encoder::Style::Standalone};
     int64_t t = 0;
 
-    bool start(uint16_t at = 0)
-    {
+    bool start(uint16_t at = 0) {
         server = std::make_unique<handsim::WebSocketServer>();
         server->setGreeting([this] { return std::vector<std::string>{encoder.version()}; });
         std::string error;
-        if (!server->listen(at, error))
-            return false;
+        if (!server->listen(at, error)) return false;
         port = server->port();
         return true;
     }
     // Serves (sending a frame every 8 ms while frames is set) until the condition holds.
-    bool serveUntil(const std::function<bool()>& done, bool frames, int seconds = 20)
-    {
+    bool serveUntil(const std::function<bool()>& done, bool frames, int seconds = 20) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (!done()) {
-            if (std::chrono::steady_clock::now() > until)
-                return false;
+            if (std::chrono::steady_clock::now() > until) return false;
             if (server) {
                 server->poll(8);
                 if (frames)
-                    server->broadcast(encoder.frame(Leap::RawFrame{t += 8333, {HandBuilder::openHand(Vector(0, 200, 0))}}, 120.0f));
+                    server->broadcast(
+                        encoder.frame(Leap::RawFrame{t += 8333, {HandBuilder::openHand(Vector(0, 200, 0))}}, 120.0f));
             } else {
                 std::this_thread::sleep_for(std::chrono::milliseconds(8));
             }
@@ -307,16 +303,14 @@ struct LocalServer {
 
 std::mutex g_logMutex;
 std::vector<std::string> g_log;
-void captureLog(QtMsgType, const QMessageLogContext&, const QString& msg)
-{
+void captureLog(QtMsgType, const QMessageLogContext&, const QString& msg) {
     std::lock_guard<std::mutex> lock(g_logMutex);
     g_log.push_back(msg.toStdString());
 }
 
-} // namespace
+}  // namespace
 
-TEST(WebSocketFrames, OnlyJsonIsTakenInFieldsReadOrSkipped)
-{
+TEST(WebSocketFrames, OnlyJsonIsTakenInFieldsReadOrSkipped) {
     const std::string good = withFiveFingers(standaloneFrame, standaloneIndex, "2801");
     auto with = [&](const char* pattern, const std::string& replacement) {
         return std::regex_replace(good, std::regex(pattern), replacement, std::regex_constants::format_first_only);
@@ -326,7 +320,7 @@ TEST(WebSocketFrames, OnlyJsonIsTakenInFieldsReadOrSkipped)
         bool json;
     } cases[] = {
         {with(R"("type": "right")", R"("type": "ri\u0067ht")"), true},
-        {with(R"("width": 6.134512)", R"("width": "wide")"), true}, // a width that is no number is replaced
+        {with(R"("width": 6.134512)", R"("width": "wide")"), true},  // a width that is no number is replaced
         {with(R"(^\{)", R"({"x": {"y": [1e-7, "\ud83d\ude00", null]}, )"), true},
         {with(R"(^\{)", R"({"x": Infinity, )"), false},
         {with(R"(^\{)", R"({"serviceVersion": 2., )"), false},
@@ -346,8 +340,7 @@ TEST(WebSocketFrames, OnlyJsonIsTakenInFieldsReadOrSkipped)
     }
 }
 
-TEST(WebSocketSource, FocusFramesSilenceAndAServerRestart)
-{
+TEST(WebSocketSource, FocusFramesSilenceAndAServerRestart) {
     LocalServer local;
     ASSERT_TRUE(local.start());
     RecordingListener listener;
@@ -385,8 +378,7 @@ TEST(WebSocketSource, FocusFramesSilenceAndAServerRestart)
     controller.removeListener(listener);
 }
 
-TEST(WebSocketSource, MalformedAndOversizedMessagesAreDroppedAndTheStreamGoesOn)
-{
+TEST(WebSocketSource, MalformedAndOversizedMessagesAreDroppedAndTheStreamGoesOn) {
     LocalServer local;
     ASSERT_TRUE(local.start());
     RecordingListener listener;
@@ -405,12 +397,15 @@ TEST(WebSocketSource, MalformedAndOversizedMessagesAreDroppedAndTheStreamGoesOn)
     const int before = listener.frameCount;
     local.server->broadcast("{\"hands\": [undefined]");
     local.server->broadcast("{\"currentFrameRate\": nan,\"hands\": [],\"timestamp\": 5}");
-    local.server->broadcast("{\"hands\":[],\"timestamp\":1,\"pad\":\"" + std::string(2 * websocket::MAX_MESSAGE_BYTES, 'x') + "\"}");
+    local.server->broadcast("{\"hands\":[],\"timestamp\":1,\"pad\":\"" +
+                            std::string(2 * websocket::MAX_MESSAGE_BYTES, 'x') + "\"}");
     local.server->broadcast(local.encoder.frame(Leap::RawFrame{local.t += 8333, {}}, 120.0f));
-    ASSERT_TRUE(local.serveUntil([&] {
-        std::lock_guard<std::mutex> lock(g_logMutex);
-        return listener.frameCount >= before + 1 && g_log.size() >= 3;
-    }, false));
+    ASSERT_TRUE(local.serveUntil(
+        [&] {
+            std::lock_guard<std::mutex> lock(g_logMutex);
+            return listener.frameCount >= before + 1 && g_log.size() >= 3;
+        },
+        false));
     qInstallMessageHandler(previous);
     EXPECT_EQ(listener.frameCount, before + 1);
     std::vector<std::string> log;
@@ -419,8 +414,7 @@ TEST(WebSocketSource, MalformedAndOversizedMessagesAreDroppedAndTheStreamGoesOn)
         log = g_log;
     }
     ASSERT_EQ(log.size(), 3u);
-    for (const std::string& line : log)
-        EXPECT_NE(line.find("dropped"), std::string::npos) << line;
+    for (const std::string& line : log) EXPECT_NE(line.find("dropped"), std::string::npos) << line;
     EXPECT_NE(log[2].find("oversized"), std::string::npos);
     EXPECT_EQ(listener.serviceDowns, 0);
     EXPECT_TRUE(controller.isConnected());

@@ -30,7 +30,7 @@ const QColor accent(0xf2, 0x8c, 0x28);
 // Hand geometry in a 100 x 120 box, fingers up, thumb on the left.
 struct Digit {
     QPointF base;
-    double angle; // degrees from vertical, positive leans right
+    double angle;  // degrees from vertical, positive leans right
     double length;
     double width;
 };
@@ -69,8 +69,8 @@ enum class Pose { Open, Pinch, Point, Fist };
 
 // finger: the pinched finger (0-3) for Pose::Pinch.
 struct HandShape {
-    QPainterPath body;        // palm and extended fingers, drawn first
-    QVector<QPainterPath> over; // bent finger and thumb, drawn over the body
+    QPainterPath body;           // palm and extended fingers, drawn first
+    QVector<QPainterPath> over;  // bent finger and thumb, drawn over the body
     QPointF contact;
     QPointF pointerTip;
 };
@@ -388,7 +388,10 @@ QImage gestureChart() {
             drawHand(p, art.adjusted(30, 14, -30, -14), Pose::Open);
             drawMoveArrows(p, QRectF(art.center().x() - 58, art.y() + 14, 116, art.height() - 28));
             break;
-        case 1: case 2: case 3: case 4:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
             drawHand(p, art, Pose::Pinch, i - 1);
             break;
         case 5: {
@@ -417,8 +420,7 @@ QImage gestureChart() {
             break;
         }
         }
-        drawTitle(p, QRectF(cell.x(), cell.y() + 178, cell.width(), 26), 17, panels[i].title, ink,
-                  Qt::AlignCenter);
+        drawTitle(p, QRectF(cell.x(), cell.y() + 178, cell.width(), 26), 17, panels[i].title, ink, Qt::AlignCenter);
         p.setPen(softInk);
         p.setFont(font(13));
         p.drawText(QRectF(cell.x(), cell.y() + 206, cell.width(), 20), Qt::AlignCenter, panels[i].line1);
@@ -452,7 +454,7 @@ QImage gesturePicture(int finger) {
     return img;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
