@@ -3,7 +3,8 @@
 #include "handTrackingData.h"
 
 // What the tutorial reads from the gesture engine each frame, and nothing more: the engine is
-// never called back from the scene. The real program reads the listener; tests script it.
+// never called back from the scene. The real program hands the engine itself (VelmoGestures
+// through TutorialEngine); tests script it.
 class EngineView {
 public:
     virtual ~EngineView() = default;
