@@ -8,6 +8,8 @@
 #include <functional>
 #include <mutex>
 
+#include "RelayEndpoint.h"
+
 class EngineSink;
 class QTimer;
 class ReceiverSocket;
@@ -32,7 +34,7 @@ struct Decoded;
 // its announcements a source also restates every heldInputMs what it holds, and the destination
 // lets go of what it no longer holds. A source listens only to the destination it is set to send
 // to.
-class Receiver : public QObject {
+class Receiver : public QObject, public RelayEndpoint {
     Q_OBJECT
 
 public:
@@ -63,15 +65,15 @@ public:
 
     // A new socket on port; the old one and what waits on it are dropped at once. The socket is
     // bound only while the machine is a source or a destination.
-    void resetSocket(int port);
+    void resetSocket(int port) override;
     // One received datagram from the given sender.
     void ParseMsg(QByteArray datagram, QHostAddress* from);
 
-    void startSendingResolution();
-    void stopSendingResolution();
-    void startSendingParams();
-    void stopSendingParams();
-    void startSendingCheckAltMousePtr();
+    void startSendingResolution() override;
+    void stopSendingResolution() override;
+    void startSendingParams() override;
+    void stopSendingParams() override;
+    void startSendingCheckAltMousePtr() override;
     // Called on the receiver's thread when the configured destination asks this source for its
     // pointer parameters.
     void setPointerRequestHandler(std::function<void()> handler);
@@ -79,10 +81,10 @@ public:
     // The machine's network mode became mode: the socket is bound in modes 1 and 2 and closed in 0,
     // each mode keeps only its own timers, and a destination that stops being one lets go of held
     // input, shows the cursor again and forgets its source.
-    void applyNetworkMode(int mode);
+    void applyNetworkMode(int mode) override;
     // Shut-down: as leaving destination mode, then the socket and every timer stop. Returns when
     // done, whatever thread calls it.
-    void shutdown();
+    void shutdown() override;
 
     // Where the socket binds (any address unless told; tests bind one loopback address per host).
     void setBindAddress(const QHostAddress& address);
@@ -97,8 +99,8 @@ public:
     int datagramsHandled() const;
 
 public slots:
-    void sendResolution();
-    void sendParams();
+    void sendResolution() override;
+    void sendParams() override;
 
 private slots:
     void sendCheckAltMousePtr();

@@ -6,8 +6,8 @@
 class SourceSink;
 
 // The relay's receiving end on this machine as the session drives it: the socket with the
-// pairing's periodic messages. Made and used on the session's thread, except where a call says
-// otherwise.
+// pairing's periodic messages (the Receiver). Made and used on the session's thread, except where
+// a call says otherwise.
 class RelayEndpoint {
 public:
     // port: the relay's. source: the session's sink towards the configured destination, which the

@@ -15,33 +15,18 @@
 namespace {
 
 // The relay's receiving end as the tray window makes it, here bound to this machine's own loopback
-// address.
-class LoopbackEndpoint : public RelayEndpoint {
-public:
-    LoopbackEndpoint(ActionMgr& mgr, int port, SourceSink& source, std::function<void()> requested) {
-        rx_ = std::make_unique<Receiver>(&mgr, &mgr, &source, port);
-        rx_->setBindAddress(QHostAddress("127.0.0.4"));
-        // No periodic message within the test: what the destination sees comes from the changes.
-        Receiver::Timing slow;
-        slow.resolutionMs = slow.paramsMs = slow.heldInputMs = slow.checkMs = 3600 * 1000;
-        rx_->setTiming(slow);
-        rx_->setPointerRequestHandler(std::move(requested));
-    }
-    void applyNetworkMode(int mode) override { rx_->applyNetworkMode(mode); }
-    void resetSocket(int port) override { rx_->resetSocket(port); }
-    void startSendingParams() override { rx_->startSendingParams(); }
-    void stopSendingParams() override { rx_->stopSendingParams(); }
-    void startSendingResolution() override { rx_->startSendingResolution(); }
-    void stopSendingResolution() override { rx_->stopSendingResolution(); }
-    void startSendingCheckAltMousePtr() override { rx_->startSendingCheckAltMousePtr(); }
-    void sendResolution() override { rx_->sendResolution(); }
-    void sendParams() override { rx_->sendParams(); }
-    void shutdown() override { rx_->shutdown(); }
-    Receiver& receiver() { return *rx_; }
-
-private:
-    std::unique_ptr<Receiver> rx_;
-};
+// address, with no periodic message within the test: what the destination sees comes from the
+// changes.
+std::unique_ptr<Receiver> loopbackReceiver(ActionMgr& mgr, int port, SourceSink& source,
+                                           std::function<void()> requested) {
+    auto rx = std::make_unique<Receiver>(&mgr, &mgr, &source, port);
+    rx->setBindAddress(QHostAddress("127.0.0.4"));
+    Receiver::Timing slow;
+    slow.resolutionMs = slow.paramsMs = slow.heldInputMs = slow.checkMs = 3600 * 1000;
+    rx->setTiming(slow);
+    rx->setPointerRequestHandler(std::move(requested));
+    return rx;
+}
 
 TEST(RelaySession, TheModeHasOneOwnerAndEachChangeSendsWhatThatModeSends) {
     RelayRig rig;
@@ -49,10 +34,10 @@ TEST(RelaySession, TheModeHasOneOwnerAndEachChangeSendsWhatThatModeSends) {
     rig.spare.socket.close();  // this machine's receiver takes 127.0.0.4
     std::vector<int> stored;
     std::atomic<int> requests{0};
-    LoopbackEndpoint* endpoint = nullptr;
+    Receiver* endpoint = nullptr;
     RelaySession::Wiring wiring;
     wiring.endpoint = [&](int port, SourceSink& source, std::function<void()> requested) {
-        auto made = std::make_unique<LoopbackEndpoint>(*rig.mgr, port, source, std::move(requested));
+        auto made = loopbackReceiver(*rig.mgr, port, source, std::move(requested));
         endpoint = made.get();
         return std::unique_ptr<RelayEndpoint>(std::move(made));
     };
@@ -98,13 +83,13 @@ TEST(RelaySession, TheModeHasOneOwnerAndEachChangeSendsWhatThatModeSends) {
     }
 
     // The destination asks for the pointer parameters: handed on as it arrives, from it only.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return endpoint->receiver().isBound(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return endpoint->isBound(); }, 5000));
     LoopbackPeer stranger;
     ASSERT_TRUE(stranger.bind("127.0.0.3", 0));
     for (LoopbackPeer* from : {&stranger, &rig.destination}) {
-        const int before = endpoint->receiver().datagramsHandled();
+        const int before = endpoint->datagramsHandled();
         from->socket.writeDatagram("CHECKALTERNATIVEMOUSEPTR", QHostAddress("127.0.0.4"), quint16(rig.port));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return endpoint->receiver().datagramsHandled() > before; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return endpoint->datagramsHandled() > before; }, 5000));
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return requests.load() == 1; }, 5000));
     // The parameters' answer is the tray's; the pointer window's command follows it.

@@ -4,7 +4,7 @@
 #include "engine/api/EngineQueries.h"
 #include "platform/leap/Leap.h"
 #include "effects/OsxMousePointer.h"
-#include "RelayLink.h"
+#include "relay/Receiver.h"
 #include "relay/RelaySession.h"
 #include "relay/SourceSink.h"
 #include "TrayOptions.h"
@@ -28,9 +28,13 @@ TrayRelay::~TrayRelay() = default;
 void TrayRelay::start(ActionMgr* mgr) {
     RelaySession::Wiring wiring;
     wiring.endpoint = [mgr](int port, SourceSink& source, std::function<void()> pointerRequested) {
-        std::unique_ptr<RelayEndpoint> endpoint;
-        if (mgr) endpoint = std::make_unique<RelayLink>(*mgr, port, source, std::move(pointerRequested));
-        return endpoint;
+        // The receiver carries out a source's commands through the action manager.
+        std::unique_ptr<Receiver> receiver;
+        if (mgr) {
+            receiver = std::make_unique<Receiver>(mgr, mgr, &source, port);
+            receiver->setPointerRequestHandler(std::move(pointerRequested));
+        }
+        return std::unique_ptr<RelayEndpoint>(std::move(receiver));
     };
     wiring.storeMode = [this](int mode) { listener_.setNetworkMode(mode); };
     // The destination asked for our pointer parameters: they go out now, the window's after them.
