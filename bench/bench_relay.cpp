@@ -52,7 +52,7 @@ Rig& rig() {
 
 void BM_MousePointerMoveSource(benchmark::State& state) {
     Rig& r = rig();
-    r.mode.store(ActionMgr::Source);
+    r.mode.store(Network::Source);
     r.src->setRemoteSize(1920, 1080);
     int i = 0;
     for (auto _ : state) {
@@ -87,7 +87,7 @@ BENCHMARK(BM_RawDatagram);
 
 void BM_MousePointerMoveLocal(benchmark::State& state) {
     Rig& r = rig();
-    r.mode.store(ActionMgr::Standalone);
+    r.mode.store(Network::Standalone);
     if (!r.desktop.isOpen()) {
         state.SkipWithError("no X server");
         return;

@@ -313,7 +313,8 @@ void VelmoGestures::AutoScalePointerFactor(int width, int height) {
 int VelmoGestures::getNetworkMode() const { return settings_.networkModePtr()->load(); }
 
 void VelmoGestures::setNetworkMode(int mode) {
-    if (mode < 0 || mode > 2) return;
+    if (!Network::isMode(mode)) return;
+    settings_.SetUserParam(static_cast<float>(mode), NetworkMode);
     settings_.updateSettings([mode](WorkingSettings& s) { s.networkMode = mode; });
 }
 

@@ -182,9 +182,8 @@ public:
     static float autoPointerScaleFactor(int width, int height);
 
     int getNetworkMode() const override;
-    // The sink reads the mode through its pointer, so a change acts at its next call. The relay
-    // session is its one writer; values outside Standalone..Destination are ignored.
-    void setNetworkMode(int mode);
+    // The sink reads the mode through its pointer, so a change acts at its next call.
+    void setNetworkMode(int mode) override;
 
     VelmoBox* getBox() const { return box_; }
 

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int kDestinationMode = 2;
 constexpr int kHeadMounted = 2;
 constexpr int kPolicyBackground = 1;              // background frames
 constexpr int kPolicyHeadMounted = 7;             // background frames, images, head-mounted optimisation
@@ -45,14 +44,14 @@ void VelmoListener::onInit(const Leap::Controller& controller) {
 }
 
 void VelmoListener::onConnect(const Leap::Controller& controller) {
-    if (gestures_.parameters().networkModePtr()->load() == kDestinationMode) return;
+    if (gestures_.getNetworkMode() == Network::Destination) return;
     controller.enableGesture(Leap::Gesture::TYPE_CIRCLE, true);
     controller.setPolicyFlags(controller.policyFlags() | kPolicyBackground);
     setConnected(true, controller);
 }
 
 void VelmoListener::onDisconnect(const Leap::Controller& controller) {
-    if (gestures_.parameters().networkModePtr()->load() == kDestinationMode) return;
+    if (gestures_.getNetworkMode() == Network::Destination) return;
     // The hand that holds a pinch can no longer be seen opening it.
     releaseHeldInput();
     setConnected(false, controller);
@@ -115,8 +114,7 @@ void VelmoListener::servePendingRequests() {
 }
 
 void VelmoListener::onFrame(const Leap::Controller& controller) {
-    const int networkMode = gestures_.parameters().networkModePtr()->load();
-    if (networkMode == kDestinationMode) return;
+    if (gestures_.getNetworkMode() == Network::Destination) return;
     // Whatever this frame decides (a motion, a click, a key) goes out together.
     EngineSink::Frame output(gestures_.sink());
     servePendingRequests();
@@ -326,7 +324,6 @@ void VelmoListener::GetLeapCircleGesture(Leap::GestureList gestures, const Leap:
 }
 
 // The network and sink controls, onto the engine.
-void VelmoListener::setNetworkMode(int mode) { gestures_.setNetworkMode(mode); }
 void VelmoListener::setSinkFactory(EngineSink::Factory factory) { gestures_.setSinkFactory(std::move(factory)); }
 
 void VelmoListener::setMouseParam(bool deferred) {

@@ -54,7 +54,6 @@ public:
     VelmoGestures& engine() { return gestures_; }
     const VelmoGestures& engine() const { return gestures_; }
 
-    void setNetworkMode(int mode);
     // Before the listener is added: each start makes its sink with it.
     void setSinkFactory(EngineSink::Factory factory);
     // The engine's decisions to sink (a relay source's), or with null to its own again.

@@ -12,6 +12,7 @@
 #include "engine/api/RelayDestination.h"
 #include "Sender.h"
 #include "SourceSink.h"
+#include "engine/api/NetworkMode.h"
 
 namespace {
 
@@ -19,8 +20,6 @@ std::int64_t steadyMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
-
-enum { Standalone = 0, Source = 1, Destination = 2 };
 
 }  // namespace
 
@@ -115,7 +114,7 @@ void Receiver::resetSocket(int port) {
 void Receiver::closeSocket() { socket_->close(); }
 
 void Receiver::bindIfWanted() {
-    if (appliedMode_ != Source && appliedMode_ != Destination) return;
+    if (appliedMode_ != Network::Source && appliedMode_ != Network::Destination) return;
     socket_->bind(bindAddress_, port_.load());
 }
 
@@ -123,8 +122,8 @@ void Receiver::applyNetworkMode(int newMode) {
     onOwnThread([this, newMode] {
         const int was = appliedMode_;
         appliedMode_ = newMode;
-        if (was == Destination && newMode != Destination) leaveDestination();
-        if (newMode == Destination && was != Destination) {
+        if (was == Network::Destination && newMode != Network::Destination) leaveDestination();
+        if (newMode == Network::Destination && was != Network::Destination) {
             // The first source heard from now on is the one obeyed.
             {
                 std::lock_guard<std::mutex> lock(pairedMutex_);
@@ -132,18 +131,18 @@ void Receiver::applyNetworkMode(int newMode) {
                 silenceHandled_ = false;
             }
         }
-        if (newMode == Destination) {
+        if (newMode == Network::Destination) {
             if (!watchdogTimer_->isActive()) watchdogTimer_->start(timing_.watchdogMs);
         } else {
             resolutionTimer_->stop();
             checkTimer_->stop();
             watchdogTimer_->stop();
         }
-        if (newMode != Source) {
+        if (newMode != Network::Source) {
             paramsTimer_->stop();
             heldTimer_->stop();
         }
-        if (newMode == Source || newMode == Destination) {
+        if (newMode == Network::Source || newMode == Network::Destination) {
             bindIfWanted();
         } else {
             closeSocket();
@@ -153,8 +152,8 @@ void Receiver::applyNetworkMode(int newMode) {
 
 void Receiver::shutdown() {
     onOwnThreadAndWait([this] {
-        if (appliedMode_ == Destination) leaveDestination();
-        appliedMode_ = Standalone;
+        if (appliedMode_ == Network::Destination) leaveDestination();
+        appliedMode_ = Network::Standalone;
         resolutionTimer_->stop();
         paramsTimer_->stop();
         heldTimer_->stop();
@@ -182,7 +181,7 @@ void Receiver::sendResolution() {
     onOwnThread([this] {
         // Only a destination reports its screen; on a source the call would store our own size as the
         // destination's.
-        if (mode() != Destination || !destination_) return;
+        if (mode() != Network::Destination || !destination_) return;
         int width = 0, height = 0;
         destination_->screenSize(&width, &height);
         qDebug().noquote() << "Sending resolution to: " << pairedSource().toString() << "w,h: " << width << height;
@@ -192,19 +191,19 @@ void Receiver::sendResolution() {
 
 void Receiver::sendParams() {
     onOwnThread([this] {
-        if (mode() != Source || !source_) return;
+        if (mode() != Network::Source || !source_) return;
         source_->announceSource();
         source_->sendAudioGraphicParam();
     });
 }
 
 void Receiver::sendHeldInput() {
-    if (mode() != Source || !source_) return;
+    if (mode() != Network::Source || !source_) return;
     source_->sendHeldInput();
 }
 
 void Receiver::sendCheckAltMousePtr() {
-    if (mode() != Destination) {
+    if (mode() != Network::Destination) {
         checkTimer_->stop();
         return;
     }
@@ -311,9 +310,9 @@ bool Receiver::fromConfiguredDestination(const QHostAddress& from) const {
 void Receiver::ParseMsg(QByteArray datagram, QHostAddress* from) {
     if (!from) return;
     const RelayCodec::Decoded decoded = RelayCodec::decode(datagram);
-    if (mode() == Destination) {
+    if (mode() == Network::Destination) {
         onDestination(decoded, *from);
-    } else if (mode() == Source) {
+    } else if (mode() == Network::Source) {
         onSource(decoded, *from);
     }
 }

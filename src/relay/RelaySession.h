@@ -6,6 +6,7 @@
 
 #include "RelayEndpoint.h"
 #include "SourceSink.h"
+#include "engine/api/NetworkMode.h"
 
 class QObject;
 class QThread;
@@ -20,8 +21,6 @@ class QThread;
 // Its operations belong to the thread that made it (the GUI thread).
 class RelaySession {
 public:
-    enum Mode { Standalone = 0, Source = 1, Destination = 2 };
-
     struct Wiring {
         // Makes the relay's parts on the session's thread, once the engine has started.
         RelayEndpoint::Factory endpoint;
@@ -60,7 +59,7 @@ public:
     // The receiver's thread while started, else null.
     QThread* thread() const { return thread_; }
     // The sink towards the destination while the machine is a source, else null (session's thread).
-    SourceSink* source() const { return mode_.load() == Source ? source_.get() : nullptr; }
+    SourceSink* source() const { return mode_.load() == Network::Source ? source_.get() : nullptr; }
 
 private:
     // The socket and the periodic messages of mode, which was preceded by was; starting: the first
@@ -68,7 +67,7 @@ private:
     void follow(int mode, bool starting, int was);
 
     Wiring wiring_;
-    std::atomic<int> mode_{Standalone};
+    std::atomic<int> mode_{Network::Standalone};
     QThread* thread_ = nullptr;
     QObject* context_ = nullptr;  // lives on thread_
     std::unique_ptr<SourceSink> source_;

@@ -157,7 +157,7 @@ TEST_F(EngineQueries, ScreenSizeIsTheSinksPointerSpace) {
     listener.sink()->height = 1024;
     EXPECT_EQ(listener.engine().getWidthOfScreen(), 1280);
     EXPECT_EQ(listener.engine().getHeightOfScreen(), 1024);
-    listener.setNetworkMode(7);  // no such mode
+    listener.engine().setNetworkMode(7);  // no such mode
     EXPECT_EQ(listener.engine().getNetworkMode(), kSource);
 }
 
@@ -276,7 +276,7 @@ TEST_F(EngineQueries, EffectSwitchesGoToTheSinkAndComeBackThroughItsSetup) {
     EXPECT_EQ(collect(), (std::vector<std::string>{"AUDIO_GRAPHIC_FX_PARAMS 1 0 1"}));
 
     // A destination takes the source's switches into its own settings.
-    listener.setNetworkMode(kDestination);
+    listener.engine().setNetworkMode(kDestination);
     ASSERT_TRUE(listener.sink()->setup.setEffectSwitches);
     listener.sink()->setup.setEffectSwitches(false, true, false);
     EXPECT_FALSE(listener.engine().isAudioFxEnabled());

@@ -126,7 +126,7 @@ protected:
     // As the engine starts a destination: its size now, then the two destination timers.
     void startDestination(const char* address, int watchdogMs = 10) {
         rig.destination.socket.close();  // the receiver is the destination now
-        rx = makeReceiver(address, ActionMgr::Destination, watchdogMs);
+        rx = makeReceiver(address, Network::Destination, watchdogMs);
         ASSERT_TRUE(waitFor([&] { return rx->isBound(); }));
         rx->sendResolution();
         rx->startSendingResolution();
@@ -216,12 +216,12 @@ TEST_F(RelayHosts, SilenceAndLeavingDestinationModeLetGoOfHeldInput) {
     deliver(rig.source, "LEFT_BUTTON 1 0 0");
     EXPECT_EQ(buttons(), 0x100u);
     gather(rig.source, 50);
-    applyMode(ActionMgr::Source);
+    applyMode(Network::Source);
     EXPECT_TRUE(waitFor([&] { return buttons() == 0 && rx->pairedSource().isNull(); }));
     EXPECT_FALSE(testDesktop().isCursorHidden());
 
     // Back to destination: the first announcement pairs again, with one more check.
-    applyMode(ActionMgr::Destination);
+    applyMode(Network::Destination);
     rx->startSendingCheckAltMousePtr();
     deliver(rig.source, "SETSOURCEIP");
     // Asked for once (no size reports here: nothing restarted them): the first, then a while more.
@@ -233,7 +233,7 @@ TEST_F(RelayHosts, SilenceAndLeavingDestinationModeLetGoOfHeldInput) {
 TEST_F(RelayHosts, ALiveSourceRestatesWhatItHoldsAndItsLostReleasesAreMadeGood) {
     // The source's side: the restatement follows what went out, whatever was pressed before.
     rig.spare.socket.close();
-    rx = makeReceiver("127.0.0.4", ActionMgr::Source);
+    rx = makeReceiver("127.0.0.4", Network::Source);
     ASSERT_TRUE(waitFor([&] { return rx->isBound(); }));
     rx->startSendingParams();
     auto restated = [&](const char* expected) {

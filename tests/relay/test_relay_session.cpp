@@ -52,7 +52,7 @@ TEST(RelaySession, TheModeHasOneOwnerAndEachChangeSendsWhatThatModeSends) {
     wiring.localSink = rig.mgr.get();
     RelaySession session(wiring);
     const int ip[4] = {127, 0, 0, 2};
-    session.start(RelaySession::Standalone, rig.port, ip);
+    session.start(Network::Standalone, rig.port, ip);
     ASSERT_NE(session.thread(), nullptr);
     EXPECT_TRUE(session.thread()->isRunning());
     EXPECT_NE(session.thread(), QThread::currentThread());
@@ -65,11 +65,11 @@ TEST(RelaySession, TheModeHasOneOwnerAndEachChangeSendsWhatThatModeSends) {
         const char* first;
     };
     const Step steps[] = {
-        {RelaySession::Source, {1}, "SETSOURCEIP"},           // a new source announces itself
-        {RelaySession::Source, {1, 1}, "RESETMOUSEWHEEL"},    // once only
-        {7, {1, 1}, "RESETMOUSEWHEEL"},                       // no such mode
-        {RelaySession::Destination, {1, 1, 2}, nullptr},      // acts here, answers no one yet
-        {RelaySession::Source, {1, 1, 2, 1}, "SETSOURCEIP"},  // a source again
+        {Network::Source, {1}, "SETSOURCEIP"},           // a new source announces itself
+        {Network::Source, {1, 1}, "RESETMOUSEWHEEL"},    // once only
+        {7, {1, 1}, "RESETMOUSEWHEEL"},                  // no such mode
+        {Network::Destination, {1, 1, 2}, nullptr},      // acts here, answers no one yet
+        {Network::Source, {1, 1, 2, 1}, "SETSOURCEIP"},  // a source again
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.mode);

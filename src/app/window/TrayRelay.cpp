@@ -36,7 +36,7 @@ void TrayRelay::start(ActionMgr* mgr) {
         }
         return std::unique_ptr<RelayEndpoint>(std::move(receiver));
     };
-    wiring.storeMode = [this](int mode) { listener_.setNetworkMode(mode); };
+    wiring.storeMode = [this](int mode) { engine_.setNetworkMode(mode); };
     // The destination asked for our pointer parameters: they go out now, the window's after them.
     wiring.pointerRequested = [this] { listener_.setMouseParam(false); };
     wiring.useSink = [this](EngineSink* sink) { listener_.useSink(sink); };
@@ -64,12 +64,12 @@ SourceSink* TrayRelay::source() const { return session_ ? session_->source() : n
 
 void TrayRelay::setNetworkMode(int index) {
     initNetworkMode(index);
-    if (index == ActionMgr::Standalone || index == ActionMgr::Source) {
+    if (index == Network::Standalone || index == Network::Source) {
         if (controller_.isConnected())
             controller_.setPolicyFlags(controller_.policyFlags() | 1);
         else
             listener_.onDisconnect(controller_);
-    } else if (index == ActionMgr::Destination) {
+    } else if (index == Network::Destination) {
         listener_.setIconStatusOk();
     }
 }
@@ -83,14 +83,12 @@ void TrayRelay::retarget() {
 }
 
 void TrayRelay::initNetworkMode(int type) {
-    if (session_) {
-        session_->setMode(type);
-    } else {
-        listener_.setNetworkMode(type);
-    }
+    // The session is the mode's one writer; before the start and after the stop there is no relay.
+    if (!session_) return;
+    session_->setMode(type);
     engine_.EncodeParameters();
-    if (type < ActionMgr::Standalone || type > ActionMgr::Destination) return;
-    const bool destination = type == ActionMgr::Destination;
+    if (!Network::isMode(type)) return;
+    const bool destination = type == Network::Destination;
     if (destination) {
         qDebug().noquote() << "Destination sending resolution";
         // A source may ask for the pointer window at any time: have it ready, hidden.
@@ -98,7 +96,7 @@ void TrayRelay::initNetworkMode(int type) {
     }
     // Neither a source nor a destination shows the pointer window on this desktop.
     OsxMousePointer* pointer = pointer_.window();
-    if (pointer && type != ActionMgr::Standalone) pointer->hide();
+    if (pointer && type != Network::Standalone) pointer->hide();
 
     // A destination takes its actions from the network: nothing to practise, pause or notify here.
     menu_.pause->setEnabled(!destination);

@@ -47,7 +47,7 @@ public:
 
     // The user's choice of mode: the mode, then the device's policy or the tray's word for it.
     void setNetworkMode(int index);
-    // The mode to the session (to the settings before start and after stop), and its side effects.
+    // The mode to the session, and its side effects in the tray (nothing before start and after stop).
     void initNetworkMode(int type);
     // The destination address and port the settings now hold.
     void retarget();

@@ -453,7 +453,7 @@ void VelmoWindow::applyAlternativeMouseCursor(bool show) {
     engine_.SetUserParam(dialog ? dialog->getAlternativeMouseCursor() : (show ? 1.0f : 0.0f), AlternativeMouseCursor);
     engine_.DecodeParameters(0);
     if (show) initPointer();
-    if (engine_.getNetworkMode() == ActionMgr::Source) {
+    if (engine_.getNetworkMode() == Network::Source) {
         listener_.setMouseParam(true);
     } else {
         if (mousePointer_) show ? mousePointer_->show() : mousePointer_->hide();
@@ -476,5 +476,5 @@ void VelmoWindow::initPointer() {
         pointerOpen_ = 1;
     }
     qDebug().noquote() << "CHECKING ALTERNATIVE POINTER - " << engine_.IsAlternativeMousePointer();
-    if (engine_.IsAlternativeMousePointer() && engine_.getNetworkMode() == ActionMgr::Standalone) mousePointer_->show();
+    if (engine_.IsAlternativeMousePointer() && engine_.getNetworkMode() == Network::Standalone) mousePointer_->show();
 }

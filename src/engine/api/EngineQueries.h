@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NetworkMode.h"
 #include "TutorialEngine.h"
 
 class keyboardAct;
@@ -39,5 +40,10 @@ public:
     // machine's; 0 before the start.
     virtual int getWidthOfScreen() const = 0;
     virtual int getHeightOfScreen() const = 0;
+    // The machine's Network::Mode.
     virtual int getNetworkMode() const = 0;
+    // The relay session's record of the mode it has put the machine in: the working value the
+    // engine and its sink read, and the parameter table's entry the settings file keeps. The
+    // session is its one writer; a value that is no mode is ignored.
+    virtual void setNetworkMode(int mode) = 0;
 };
