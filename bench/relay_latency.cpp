@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     QTemporaryDir settingsDir;
     source.engine().parameters().setSettingsDir(settingsDir.path());
     ActionMgr* src = nullptr;
-    source.setSinkFactory(ActionMgr::factory(desktop, nullptr, [&src](ActionMgr* made) { src = made; }));
+    source.engine().setSinkFactory(ActionMgr::factory(desktop, nullptr, [&src](ActionMgr* made) { src = made; }));
     controller.addListener(source);
     driver.plugDevice();
 
@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
     const int h = dst.GetMouse()->getHeightOfScreen();
     auto setSourceMode = [&](int mode) { source.engine().setNetworkMode(mode); };
     setSourceMode(Network::Source);
-    source.useSink(&srcSink);
+    source.engine().useSink(&srcSink);
     srcSink.setRemoteSize(w, h);
     srcSink.announceSource();  // "SETSOURCEIP": the destination pairs with 127.0.0.1
     for (int i = 0; i < 500 && rx->pairedSource().isNull(); ++i) QThread::msleep(2);

@@ -318,6 +318,12 @@ void VelmoGestures::setNetworkMode(int mode) {
     settings_.updateSettings([mode](WorkingSettings& s) { s.networkMode = mode; });
 }
 
+void VelmoGestures::relayDestination(int* port, int ip[4]) const {
+    const WorkingSettings s = settings_.settings();
+    *port = s.destinationPort;
+    for (int k = 0; k < 4; ++k) ip[k] = s.destinationIp[k];
+}
+
 void VelmoGestures::DecodeParameters(int withAdmin) { settings_.DecodeParameters(withAdmin); }
 
 void VelmoGestures::setMouseParam() {

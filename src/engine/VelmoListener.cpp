@@ -53,13 +53,9 @@ void VelmoListener::onConnect(const Leap::Controller& controller) {
 void VelmoListener::onDisconnect(const Leap::Controller& controller) {
     if (gestures_.getNetworkMode() == Network::Destination) return;
     // The hand that holds a pinch can no longer be seen opening it.
-    releaseHeldInput();
+    gestures_.releaseHeldActions();
     setConnected(false, controller);
 }
-
-void VelmoListener::releaseHeldInput() { gestures_.releaseHeldActions(); }
-
-void VelmoListener::useSink(EngineSink* sink) { gestures_.useSink(sink); }
 
 void VelmoListener::onExit(const Leap::Controller&) {
     if (gestures_.isLog()) gestures_.Log("Exited\n");
@@ -323,23 +319,10 @@ void VelmoListener::GetLeapCircleGesture(Leap::GestureList gestures, const Leap:
     }
 }
 
-// The network and sink controls, onto the engine.
-void VelmoListener::setSinkFactory(EngineSink::Factory factory) { gestures_.setSinkFactory(std::move(factory)); }
-
 void VelmoListener::setMouseParam(bool deferred) {
     if (deferred) {
         pendingMouseParam_.store(true);
     } else {
         gestures_.setMouseParam();
     }
-}
-
-void VelmoListener::sendParams() { gestures_.sendParams(); }
-
-void VelmoListener::sendAudioGraphicParam() { gestures_.sendAudioGraphicParam(); }
-
-void VelmoListener::relayDestination(int* port, int ip[4]) const {
-    const WorkingSettings s = gestures_.parameters().settings();
-    *port = s.destinationPort;
-    for (int k = 0; k < 4; ++k) ip[k] = s.destinationIp[k];
 }

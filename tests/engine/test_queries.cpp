@@ -261,7 +261,7 @@ TEST_F(EngineQueries, TheAddressAnnouncementGoesOutWhenAskedAndNeverFromAFrame) 
     pushEmpty();
     pushEmpty();
     EXPECT_TRUE(starting(collect(), "SETSOURCEIP").empty());
-    listener.sendParams();
+    listener.engine().sendParams();
     EXPECT_EQ(starting(collect(), "SETSOURCEIP").size(), 1u);
     pushEmpty();
     EXPECT_TRUE(starting(collect(), "SETSOURCEIP").empty());
@@ -272,7 +272,7 @@ TEST_F(EngineQueries, EffectSwitchesGoToTheSinkAndComeBackThroughItsSetup) {
     setUser(EnableAudioFx, 1);
     setUser(EnableAudioFxBorder, 0);
     setUser(EnableGraphicFx, 1);
-    listener.sendAudioGraphicParam();
+    listener.engine().sendAudioGraphicParam();
     EXPECT_EQ(collect(), (std::vector<std::string>{"AUDIO_GRAPHIC_FX_PARAMS 1 0 1"}));
 
     // A destination takes the source's switches into its own settings.
@@ -293,8 +293,8 @@ TEST(EngineNotStarted, QueriesAnswerWithoutASink) {
     EXPECT_EQ(listener.engine().getWidthOfScreen(), 0);
     EXPECT_EQ(listener.sink(), nullptr);
     listener.setMouseParam(false);
-    listener.sendParams();
-    listener.sendAudioGraphicParam();
+    listener.engine().sendParams();
+    listener.engine().sendAudioGraphicParam();
     EXPECT_EQ(listener.sinksMade.load(), 0);
 }
 

@@ -150,8 +150,8 @@ void TrayOptions::save() {
     emit destinationStored();
     listener_.setMouseParam(true);
     if (l.getNetworkMode() == Network::Source) {
-        listener_.sendParams();
-        listener_.sendAudioGraphicParam();
+        engine_.sendParams();
+        engine_.sendAudioGraphicParam();
     }
     rememberImmediateOptions();
 }

@@ -39,7 +39,7 @@ void TrayRelay::start(ActionMgr* mgr) {
     wiring.storeMode = [this](int mode) { engine_.setNetworkMode(mode); };
     // The destination asked for our pointer parameters: they go out now, the window's after them.
     wiring.pointerRequested = [this] { listener_.setMouseParam(false); };
-    wiring.useSink = [this](EngineSink* sink) { listener_.useSink(sink); };
+    wiring.useSink = [this](EngineSink* sink) { engine_.useSink(sink); };
     wiring.localSink = mgr;
     wiring.effects = [this] {
         SourceSink::Effects e;
@@ -51,7 +51,7 @@ void TrayRelay::start(ActionMgr* mgr) {
     session_ = std::make_unique<RelaySession>(std::move(wiring));
     int port = 0;
     int ip[4] = {0, 0, 0, 0};
-    listener_.relayDestination(&port, ip);
+    engine_.relayDestination(&port, ip);
     session_->start(engine_.getNetworkMode(), port, ip);
     initNetworkMode(engine_.getNetworkMode());
 }
@@ -78,7 +78,7 @@ void TrayRelay::retarget() {
     if (!session_) return;
     int port = 0;
     int ip[4] = {0, 0, 0, 0};
-    listener_.relayDestination(&port, ip);
+    engine_.relayDestination(&port, ip);
     session_->retarget(port, ip);
 }
 

@@ -53,7 +53,7 @@ VelmoWindow::VelmoWindow() : QDialog(nullptr) {
     createActions();
     createTrayIcon();
     connect(trayIcon_, &QSystemTrayIcon::activated, this, &VelmoWindow::iconActivated);
-    tutorialLauncher_ = std::make_unique<TutorialLauncher>(listener_, engine_);
+    tutorialLauncher_ = std::make_unique<TutorialLauncher>(engine_);
     connect(tutorialLauncher_.get(), &TutorialLauncher::pointerWanted, this, &VelmoWindow::initPointer);
     trayOptions_ = std::make_unique<TrayOptions>(listener_, controller_, notifyClicksAction_);
     connect(tutorialLauncher_.get(), &TutorialLauncher::optionsRequested, trayOptions_.get(), &TrayOptions::open);
@@ -83,7 +83,7 @@ VelmoWindow::VelmoWindow() : QDialog(nullptr) {
     connect(gesturesDelay_, &QTimer::timeout, this, &VelmoWindow::gestures);
     // The engine's start makes its sink from the settings it has just read: the action manager,
     // whose pointer device and keyboard post on this program's desktop.
-    listener_.setSinkFactory(
+    engine_.setSinkFactory(
         ActionMgr::factory(desktop_, releaseKeyTimer_, [this](ActionMgr* made) { actionMgr_ = made; }));
 
     // The engine starts inside addListener: its action manager, pointer device and keyboard exist
@@ -121,7 +121,7 @@ VelmoWindow::VelmoWindow() : QDialog(nullptr) {
     createConnections();
     // Log-out may end the session before any quit reaches us: nothing stays held past it.
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        connect(gui, &QGuiApplication::commitDataRequest, this, [this] { listener_.releaseHeldInput(); });
+        connect(gui, &QGuiApplication::commitDataRequest, this, [this] { engine_.releaseHeldActions(); });
     splash();
 
     if (engine_.IsSendingStats()) {
@@ -148,7 +148,7 @@ VelmoWindow::VelmoWindow() : QDialog(nullptr) {
 
 void VelmoWindow::letGoAndSave() {
     // First: the rest of the shut-down may take a while, and the hand cannot let go any more.
-    listener_.releaseHeldInput();
+    engine_.releaseHeldActions();
     if (relaySource() && engine_.IsAlternativeMousePointer()) relaySource()->DeleteMousePointer();
     // At every exit, so that menu toggles persist without the options dialog.
     if (engine_.WriteParameters() != 0) qWarning() << "COULD NOT WRITE THE SETTINGS FILE";
