@@ -36,6 +36,7 @@ Receiver::Receiver(EngineSink* local, RelayDestination* destination, SourceSink*
       heldTimer_(new QTimer(this)),
       checkTimer_(new QTimer(this)),
       watchdogTimer_(new QTimer(this)),
+      bindTimer_(new QTimer(this)),
       local_(local),
       destination_(destination),
       source_(source),
@@ -45,6 +46,7 @@ Receiver::Receiver(EngineSink* local, RelayDestination* destination, SourceSink*
     connect(heldTimer_, &QTimer::timeout, this, &Receiver::sendHeldInput);
     connect(checkTimer_, &QTimer::timeout, this, &Receiver::sendCheckAltMousePtr);
     connect(watchdogTimer_, &QTimer::timeout, this, &Receiver::checkSilence);
+    connect(bindTimer_, &QTimer::timeout, this, &Receiver::bindIfWanted);
     port_.store(port);
     qDebug().noquote() << "Receiver Initialized!";
 }
@@ -86,8 +88,8 @@ void Receiver::setTiming(const Timing& timing) {
     });
 }
 
-void Receiver::setPointerRequestHandler(std::function<void()> handler) {
-    onOwnThread([this, handler] { pointerRequested_ = handler; });
+void Receiver::setEvents(Events events) {
+    onOwnThread([this, events] { events_ = events; });
 }
 
 void Receiver::setClock(Clock clock) {
@@ -115,7 +117,27 @@ void Receiver::closeSocket() { socket_->close(); }
 
 void Receiver::bindIfWanted() {
     if (appliedMode_ != Network::Source && appliedMode_ != Network::Destination) return;
-    socket_->bind(bindAddress_, port_.load());
+    const int port = port_.load();
+    const ReceiverSocket::Bind bound = socket_->bind(bindAddress_, port);
+    if (bound != ReceiverSocket::Bind::Busy) {
+        bindTimer_->stop();
+        if (bound == ReceiverSocket::Bind::Bound && busyPort_ != 0) {
+            busyPort_ = 0;
+            if (events_.portState) events_.portState(port, true);
+        }
+        return;
+    }
+    // Nothing would be heard until the other program lets go: the user hears of it once per port.
+    if (busyPort_ != port) {
+        busyPort_ = port;
+        if (events_.portState) events_.portState(port, false);
+    }
+    if (!bindTimer_->isActive()) bindTimer_->start(timing_.bindRetryMs);
+}
+
+void Receiver::stopRetrying() {
+    bindTimer_->stop();
+    busyPort_ = 0;
 }
 
 void Receiver::applyNetworkMode(int newMode) {
@@ -145,6 +167,7 @@ void Receiver::applyNetworkMode(int newMode) {
         if (newMode == Network::Source || newMode == Network::Destination) {
             bindIfWanted();
         } else {
+            stopRetrying();
             closeSocket();
         }
     });
@@ -159,6 +182,7 @@ void Receiver::shutdown() {
         heldTimer_->stop();
         checkTimer_->stop();
         watchdogTimer_->stop();
+        stopRetrying();
         closeSocket();
     });
 }
@@ -400,5 +424,5 @@ void Receiver::onSource(const RelayCodec::Decoded& decoded, const QHostAddress& 
     if (c.kind != Kind::SetResolution && c.kind != Kind::CheckAlternativeMousePtr) return;
     if (!fromConfiguredDestination(from)) return;
     if (c.kind == Kind::SetResolution && !decoded.ignored) source_->setRemoteSize(c.width, c.height);
-    if (c.kind == Kind::CheckAlternativeMousePtr && pointerRequested_) pointerRequested_();
+    if (c.kind == Kind::CheckAlternativeMousePtr && events_.pointerRequested) events_.pointerRequested();
 }

@@ -48,6 +48,8 @@ public:
         int heldInputMs = 1000;
         int checkMs = 1000;
         int watchdogMs = 1000;
+        // A port another program holds is tried again this often.
+        int bindRetryMs = 2000;
         // Datagrams handled per wake-up; the rest wait for the next turn of the event loop, so a flood
         // never keeps timers and other work waiting.
         int datagramsPerRead = 64;
@@ -74,13 +76,14 @@ public:
     void startSendingParams() override;
     void stopSendingParams() override;
     void startSendingCheckAltMousePtr() override;
-    // Called on the receiver's thread when the configured destination asks this source for its
-    // pointer parameters.
-    void setPointerRequestHandler(std::function<void()> handler);
+    // Called on the receiver's thread: the configured destination asks this source for its pointer
+    // parameters; the port is held by another program, or bound after that.
+    void setEvents(Events events);
 
     // The machine's network mode became mode: the socket is bound in modes 1 and 2 and closed in 0,
     // each mode keeps only its own timers, and a destination that stops being one lets go of held
-    // input, shows the cursor again and forgets its source.
+    // input, shows the cursor again and forgets its source. A port another program holds is tried
+    // again every bindRetryMs until it binds or the mode or the port changes.
     void applyNetworkMode(int mode) override;
     // Shut-down: as leaving destination mode, then the socket and every timer stop. Returns when
     // done, whatever thread calls it.
@@ -117,6 +120,8 @@ private:
     bool replyToSource(const RelayCommand& command);
     void bindIfWanted();
     void closeSocket();
+    // No more tries of a busy port, and no word when it binds later.
+    void stopRetrying();
     void leaveDestination();
     void releaseHeldInput(const char* why);
     void onDestination(const RelayCodec::Decoded& decoded, const QHostAddress& from);
@@ -134,11 +139,14 @@ private:
     QTimer* heldTimer_;
     QTimer* checkTimer_;
     QTimer* watchdogTimer_;
+    QTimer* bindTimer_;
     EngineSink* local_;
     RelayDestination* destination_;
     SourceSink* source_;
     Sender* replySender_ = nullptr;  // made at the first reply
-    std::function<void()> pointerRequested_;
+    Events events_;
+    // The busy port the user was told of; 0 when none.
+    int busyPort_ = 0;
 
     QHostAddress bindAddress_{QHostAddress::Any};
     Timing timing_;

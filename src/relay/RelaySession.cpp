@@ -21,11 +21,14 @@ void RelaySession::start(int mode, int port, const int* ip) {
     QMetaObject::invokeMethod(
         context_,
         [this, port] {
-            endpoint_ = wiring_.endpoint(port, *source_, [this] {
+            RelayEndpoint::Events events;
+            events.pointerRequested = [this] {
                 if (mode_.load() != Network::Source) return;
                 if (wiring_.pointerRequested) wiring_.pointerRequested();
                 source_->SetMousePointer();
-            });
+            };
+            events.portState = wiring_.portState;
+            endpoint_ = wiring_.endpoint(port, *source_, std::move(events));
         },
         Qt::BlockingQueuedConnection);
     if (!Network::isMode(mode)) mode = Network::Standalone;

@@ -16,7 +16,7 @@ class QThread;
 // tray window and the options dialog change the mode here only; the settings hear of it through
 // storeMode. While the machine is a source the engine's sink is the session's SourceSink (handed
 // over through useSink, and taken back before the session ends). A destination's request for the
-// pointer parameters is handed on as it arrives.
+// pointer parameters, and a relay port another program holds, are handed on as they arrive.
 //
 // Its operations belong to the thread that made it (the GUI thread).
 class RelaySession {
@@ -35,6 +35,9 @@ public:
         EngineSink* localSink = nullptr;
         // The engine's effect switches, announced with the source's address.
         std::function<SourceSink::Effects()> effects;
+        // Another program holds the relay's port (bound false), or it was bound after that; on the
+        // session's thread.
+        std::function<void(int port, bool bound)> portState;
     };
 
     explicit RelaySession(Wiring wiring);

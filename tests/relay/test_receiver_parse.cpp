@@ -183,7 +183,9 @@ TEST(ReceiverParse, OnlyThePairedSourceOrTheConfiguredDestinationIsHeard) {
         Receiver rx(rig.mgr.get(), rig.mgr.get(), rig.src.get(), 0);
         rx.applyNetworkMode(c.mode);
         pointerRequests = 0;
-        rx.setPointerRequestHandler([] { ++pointerRequests; });
+        RelayEndpoint::Events events;
+        events.pointerRequested = [] { ++pointerRequests; };
+        rx.setEvents(events);
         QHostAddress source("127.0.0.1");
         if (c.mode == Network::Destination) rx.ParseMsg("SETSOURCEIP", &source);
         QHostAddress from(QString::fromLatin1(c.from));

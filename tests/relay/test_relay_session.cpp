@@ -17,14 +17,13 @@ namespace {
 // The relay's receiving end as the tray window makes it, here bound to this machine's own loopback
 // address, with no periodic message within the test: what the destination sees comes from the
 // changes.
-std::unique_ptr<Receiver> loopbackReceiver(ActionMgr& mgr, int port, SourceSink& source,
-                                           std::function<void()> requested) {
+std::unique_ptr<Receiver> loopbackReceiver(ActionMgr& mgr, int port, SourceSink& source, RelayEndpoint::Events events) {
     auto rx = std::make_unique<Receiver>(&mgr, &mgr, &source, port);
     rx->setBindAddress(QHostAddress("127.0.0.4"));
     Receiver::Timing slow;
     slow.resolutionMs = slow.paramsMs = slow.heldInputMs = slow.checkMs = 3600 * 1000;
     rx->setTiming(slow);
-    rx->setPointerRequestHandler(std::move(requested));
+    rx->setEvents(std::move(events));
     return rx;
 }
 
@@ -36,8 +35,8 @@ TEST(RelaySession, TheModeHasOneOwnerAndEachChangeSendsWhatThatModeSends) {
     std::atomic<int> requests{0};
     Receiver* endpoint = nullptr;
     RelaySession::Wiring wiring;
-    wiring.endpoint = [&](int port, SourceSink& source, std::function<void()> requested) {
-        auto made = loopbackReceiver(*rig.mgr, port, source, std::move(requested));
+    wiring.endpoint = [&](int port, SourceSink& source, RelayEndpoint::Events events) {
+        auto made = loopbackReceiver(*rig.mgr, port, source, std::move(events));
         endpoint = made.get();
         return std::unique_ptr<RelayEndpoint>(std::move(made));
     };

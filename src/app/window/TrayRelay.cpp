@@ -15,26 +15,31 @@
 #include <QThread>
 
 TrayRelay::TrayRelay(VelmoListener& listener, Leap::Controller& controller, TrayOptions& options, Menu menu,
-                     Pointer pointer)
+                     Pointer pointer, std::function<void(const QString& text)> notice)
     : listener_(listener),
       engine_(listener.engine()),
       controller_(controller),
       options_(options),
       menu_(menu),
-      pointer_(std::move(pointer)) {}
+      pointer_(std::move(pointer)),
+      notice_(std::move(notice)) {}
 
 TrayRelay::~TrayRelay() = default;
 
 void TrayRelay::start(ActionMgr* mgr) {
     RelaySession::Wiring wiring;
-    wiring.endpoint = [mgr](int port, SourceSink& source, std::function<void()> pointerRequested) {
+    wiring.endpoint = [mgr](int port, SourceSink& source, RelayEndpoint::Events events) {
         // The receiver carries out a source's commands through the action manager.
         std::unique_ptr<Receiver> receiver;
         if (mgr) {
             receiver = std::make_unique<Receiver>(mgr, mgr, &source, port);
-            receiver->setPointerRequestHandler(std::move(pointerRequested));
+            receiver->setEvents(std::move(events));
         }
         return std::unique_ptr<RelayEndpoint>(std::move(receiver));
+    };
+    wiring.portState = [this](int port, bool bound) {
+        QMetaObject::invokeMethod(
+            &gui_, [this, port, bound] { notice_(portText(port, bound)); }, Qt::QueuedConnection);
     };
     wiring.storeMode = [this](int mode) { engine_.setNetworkMode(mode); };
     // The destination asked for our pointer parameters: they go out now, the window's after them.
@@ -57,6 +62,13 @@ void TrayRelay::start(ActionMgr* mgr) {
 }
 
 void TrayRelay::stop() { session_.reset(); }
+
+QString TrayRelay::portText(int port, bool bound) {
+    return bound
+               ? QObject::tr("Destination port %1 is open \nand the relay is listening on it").arg(port)
+               : QObject::tr("Destination port %1 is in use by another program \nand the relay waits until it is free")
+                     .arg(port);
+}
 
 QThread* TrayRelay::thread() const { return session_ ? session_->thread() : nullptr; }
 

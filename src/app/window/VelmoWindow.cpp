@@ -59,7 +59,8 @@ VelmoWindow::VelmoWindow() : QDialog(nullptr) {
     connect(tutorialLauncher_.get(), &TutorialLauncher::optionsRequested, trayOptions_.get(), &TrayOptions::open);
     relay_ = std::make_unique<TrayRelay>(
         listener_, controller_, *trayOptions_, TrayRelay::Menu{pauseAction_, notifyClicksAction_, tutorialAction_},
-        TrayRelay::Pointer{[this] { initPointer(); }, [this] { return mousePointer_; }});
+        TrayRelay::Pointer{[this] { initPointer(); }, [this] { return mousePointer_; }},
+        [this](const QString& text) { say(QStringLiteral("TRAY NOTICE"), text); });
     connect(trayOptions_.get(), &TrayOptions::networkModeFilled, this,
             [this](int mode) { relay_->initNetworkMode(mode); });
     connect(trayOptions_.get(), &TrayOptions::networkModeChanged, this, &VelmoWindow::setNetworkMode);
@@ -301,12 +302,13 @@ void VelmoWindow::setEvent(unsigned int index) {
         setTrayIcon(false);
     else if (!engine_.IsPaused())
         setTrayIcon(true);
-    trayIcon_->setToolTip(messages_[index]);
-    qDebug().noquote()
-        << QStringLiteral("TRAY EVENT %1 %2: %3")
-               .arg(index)
-               .arg(iconGreen_ ? "GREEN" : "GRAY")
-               .arg(QString(messages_[index]).replace(QStringLiteral(" \n"), QStringLiteral(" ")).replace('\n', ' '));
+    say(QStringLiteral("TRAY EVENT %1 %2").arg(index).arg(iconGreen_ ? "GREEN" : "GRAY"), messages_[index]);
+}
+
+void VelmoWindow::say(const QString& tag, const QString& text) {
+    trayIcon_->setToolTip(text);
+    qDebug().noquote() << tag + QStringLiteral(": ") +
+                              QString(text).replace(QStringLiteral(" \n"), QStringLiteral(" ")).replace('\n', ' ');
 
     if (!balloonOpen_) {
         balloon_ = new NotificationWindow(nullptr, 0, 0, NotificationWindow::Balloon);
@@ -314,7 +316,7 @@ void VelmoWindow::setEvent(unsigned int index) {
         connect(balloonTimer_, SIGNAL(timeout()), balloon_, SLOT(hide()), Qt::UniqueConnection);
         balloonOpen_ = 1;
     }
-    balloon_->setMsg(messages_[index]);
+    balloon_->setMsg(text);
     balloon_->show();
     balloonTimer_->setInterval(balloonTimeMs);
     balloonTimer_->setSingleShot(true);
