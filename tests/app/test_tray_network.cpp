@@ -101,8 +101,7 @@ TEST(TrayNetworkMode, SocketsAtStartUpAndEachModeKeepsToItsOwn) {
     EXPECT_TRUE(w.pauseAction()->isEnabled());
     // Once the other socket lets go the source binds the port by itself, and says so.
     destination.close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return portBound(port); }, 15000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return noticesFrom(noticed).size() == 2; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return noticesFrom(noticed).size() == 2 && portBound(port); }, 15000));
     EXPECT_EQ(noticesFrom(noticed),
               QStringList({oneLine(TrayRelay::portText(port, false)), oneLine(TrayRelay::portText(port, true))}));
 

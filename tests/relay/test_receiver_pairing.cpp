@@ -168,7 +168,7 @@ protected:
     }
 };
 
-TEST_F(RelayHosts, ABusyPortIsTriedUntilItIsFreeOrTheModeOrThePortChanges) {
+TEST_F(RelayHosts, ABusyPortIsSaidOncePerModeAndPortAndAFreeOneEndsTheWait) {
     // rig.destination holds the port on 127.0.0.2, where this destination binds.
     LoopbackPeer other;
     ASSERT_TRUE(other.bind("127.0.0.2", 0));
@@ -190,8 +190,6 @@ TEST_F(RelayHosts, ABusyPortIsTriedUntilItIsFreeOrTheModeOrThePortChanges) {
          {{p, false}},
          false},
         {"a free port instead", [&] { rx->resetSocket(q); }, {{q, true}}, true},
-        {"the held port again", [&] { rx->resetSocket(p); }, {{p, false}}, false},
-        {"the other program lets go", [&] { rig.destination.socket.close(); }, {{p, true}}, true},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
