@@ -1,5 +1,6 @@
 // Cost of one pointer move through the action manager: formatting and sending the command on a
-// source (mode 1), posting the move on this desktop (mode 0, with the edge detection after it).
+// source (mode 1), posting the move on this desktop (mode 0, with the edge detection after it),
+// beside the same datagram through a bare socket.
 // Run mode 0 under an X server, e.g. tests/support/with-xvfb.sh bench/bench_relay.
 #include <benchmark/benchmark.h>
 
@@ -7,6 +8,10 @@
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 #include <atomic>
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "actions/ActionMgr.h"
 #include "relay/SourceSink.h"
@@ -47,7 +52,7 @@ Rig& rig() {
 
 void BM_MousePointerMoveSource(benchmark::State& state) {
     Rig& r = rig();
-    r.mode.store(ActionMgr::Source);
+    r.mode.store(Network::Source);
     r.src->setRemoteSize(1920, 1080);
     int i = 0;
     for (auto _ : state) {
@@ -60,9 +65,29 @@ void BM_MousePointerMoveSource(benchmark::State& state) {
 }
 BENCHMARK(BM_MousePointerMoveSource);
 
+// The floor under the source's move: the same datagram through a bare socket, no formatting.
+void BM_RawDatagram(benchmark::State& state) {
+    Rig& r = rig();
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(r.peer.localPort());
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const QByteArray text = RelayCodec::encode(RelayCommand::mouseMove(100, 200, 0, 0));
+    int i = 0;
+    for (auto _ : state) {
+        ::sendto(fd, text.constData(), size_t(text.size()), MSG_DONTWAIT | MSG_NOSIGNAL,
+                 reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+        if ((++i & 255) == 0)
+            while (r.peer.hasPendingDatagrams()) r.peer.receiveDatagram();
+    }
+    ::close(fd);
+}
+BENCHMARK(BM_RawDatagram);
+
 void BM_MousePointerMoveLocal(benchmark::State& state) {
     Rig& r = rig();
-    r.mode.store(ActionMgr::Standalone);
+    r.mode.store(Network::Standalone);
     if (!r.desktop.isOpen()) {
         state.SkipWithError("no X server");
         return;

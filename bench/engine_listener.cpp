@@ -28,7 +28,7 @@ void runFrames(benchmark::State& state, const Leap::RawHand& hand, bool tutorial
     BenchListener listener;
     QTemporaryDir settingsDir;  // keeps velmo.dat out of the build tree
     listener.engine().parameters().setSettingsDir(settingsDir.path());
-    listener.setSinkFactory(ActionMgr::factory(desktop, nullptr));
+    listener.engine().setSinkFactory(ActionMgr::factory(desktop, nullptr));
     controller.addListener(listener);
     listener.engine().SetInteractiveTutorial(tutorial ? 1 : 0);
     driver.plugDevice();

@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     QTemporaryDir settingsDir;
     source.engine().parameters().setSettingsDir(settingsDir.path());
     ActionMgr* src = nullptr;
-    source.setSinkFactory(ActionMgr::factory(desktop, nullptr, [&src](ActionMgr* made) { src = made; }));
+    source.engine().setSinkFactory(ActionMgr::factory(desktop, nullptr, [&src](ActionMgr* made) { src = made; }));
     controller.addListener(source);
     driver.plugDevice();
 
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
     probe.bind(QHostAddress("127.0.0.2"), 0);
     const int port = probe.localPort();
     probe.close();
-    std::atomic<int> destMode{ActionMgr::Destination};
+    std::atomic<int> destMode{Network::Destination};
     std::atomic<bool> fx{false};
     ActionMgr::actionMgrData d;
     d.networkModeRef = &destMode;
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
             rx = new Receiver(&dst, &dst, nullptr, 0);
             rx->setBindAddress(QHostAddress("127.0.0.2"));
             rx->resetSocket(port);
-            rx->applyNetworkMode(ActionMgr::Destination);
+            rx->applyNetworkMode(Network::Destination);
         },
         Qt::BlockingQueuedConnection);
 
@@ -160,12 +160,9 @@ int main(int argc, char** argv) {
     SourceSink srcSink(port, destinationIp, src, nullptr);
     const int w = dst.GetMouse()->getWidthOfScreen();
     const int h = dst.GetMouse()->getHeightOfScreen();
-    auto setSourceMode = [&](int mode) {
-        source.engine().SetUserParam(float(mode), NetworkMode);
-        source.setNetworkMode(mode);
-    };
-    setSourceMode(ActionMgr::Source);
-    source.useSink(&srcSink);
+    auto setSourceMode = [&](int mode) { source.engine().setNetworkMode(mode); };
+    setSourceMode(Network::Source);
+    source.engine().useSink(&srcSink);
     srcSink.setRemoteSize(w, h);
     srcSink.announceSource();  // "SETSOURCEIP": the destination pairs with 127.0.0.1
     for (int i = 0; i < 500 && rx->pairedSource().isNull(); ++i) QThread::msleep(2);
@@ -208,17 +205,17 @@ int main(int argc, char** argv) {
     };
 
     Stats warm, moveRelay, moveLocal, frameRelay, frameLocal;
-    setSourceMode(ActionMgr::Standalone);
+    setSourceMode(Network::Standalone);
     movePath(warm);
-    setSourceMode(ActionMgr::Source);
+    setSourceMode(Network::Source);
     movePath(warm);
-    setSourceMode(ActionMgr::Standalone);
+    setSourceMode(Network::Standalone);
     movePath(moveLocal);
-    setSourceMode(ActionMgr::Source);
+    setSourceMode(Network::Source);
     movePath(moveRelay);
-    setSourceMode(ActionMgr::Standalone);
+    setSourceMode(Network::Standalone);
     framePath(frameLocal);
-    setSourceMode(ActionMgr::Source);
+    setSourceMode(Network::Source);
     framePath(frameRelay);
 
     std::printf("%-34s %6s %10s %10s %6s\n", "path (microseconds)", "n", "median", "p99", "lost");

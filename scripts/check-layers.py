@@ -31,6 +31,7 @@ FOLDERS = {
     "src/platform/desktop": "velmo_desktop",
     "src/platform/crypt": "velmo_crypt",
     "src/platform/resources": "velmo_resources",
+    "src/platform/net": "velmo_net",
     "src/engine/api": "velmo_engine_api",
     "src/engine": "velmo_engine",
     "src/actions": "velmo_actions",
@@ -50,7 +51,7 @@ FOLDERS = {
 
 # What the tray's libraries may use below them: not the tutorial's scene, which only its module
 # carries (the tray opens that at run time, through the tutorial's api and host).
-BELOW_APP = ["velmo_leap", "velmo_desktop_api", "velmo_desktop", "velmo_crypt", "velmo_resources",
+BELOW_APP = ["velmo_leap", "velmo_desktop_api", "velmo_desktop", "velmo_crypt", "velmo_resources", "velmo_net",
              "velmo_engine_api", "velmo_engine", "velmo_actions", "velmo_effects", "velmo_relay",
              "velmo_tutorial_api", "velmo_tutorial_host"]
 
@@ -61,10 +62,11 @@ ALLOWED = {
     "velmo_desktop": ["velmo_desktop_api"],
     "velmo_crypt": [],
     "velmo_resources": [],
+    "velmo_net": [],
     "velmo_engine_api": [],
     "velmo_actions": ["velmo_desktop_api", "velmo_crypt", "velmo_engine_api"],
     "velmo_effects": ["velmo_actions", "velmo_desktop_api", "velmo_resources", "velmo_engine_api"],
-    "velmo_relay": ["velmo_engine_api"],
+    "velmo_relay": ["velmo_engine_api", "velmo_net"],
     "velmo_engine": ["velmo_engine_api", "velmo_leap", "velmo_crypt"],
     "velmo_tutorial_api": ["velmo_engine_api"],
     "velmo_procedural": [],

@@ -55,7 +55,7 @@ ActionMgr::~ActionMgr() {
     delete keyboard_;
 }
 
-int ActionMgr::mode() const { return modeRef_ ? modeRef_->load() : Standalone; }
+int ActionMgr::mode() const { return modeRef_ ? modeRef_->load() : Network::Standalone; }
 
 void ActionMgr::beginFrame() { desktop_.beginWrite(); }
 
@@ -96,7 +96,7 @@ void ActionMgr::GenerateAction(actionType type, int press, int suppress, int not
 }
 
 void ActionMgr::matchHeldInput(bool left, bool right, bool middle, bool keyboard) {
-    if (mode() != Destination) return;
+    if (mode() != Network::Destination) return;
     const bool sourceHolds[] = {false, left, right, middle, keyboard};
     for (actionType type : {LeftButton, RightButton, MiddleButton, KeyboardShortcut}) {
         if (sourceHolds[type] || !(held_.load() & (1u << type))) continue;
@@ -198,7 +198,7 @@ void ActionMgr::HideMousePointer(bool hide) { mouse_->HidePointer(hide); }
 
 void ActionMgr::SetMousePointer(AlternativePointer* pointer) {
     mPointer_.store(pointer);
-    if (mode() != Source) mouse_->SetMousePointer(pointer);
+    if (mode() != Network::Source) mouse_->SetMousePointer(pointer);
 }
 
 void ActionMgr::SetMousePointer() {
@@ -219,7 +219,7 @@ void ActionMgr::setParam(int doubleClickTime, float wheelScaleFactor, int relati
 
 void ActionMgr::GenerateFistDetected(bool fist) {
     // A destination sounds every fist its source reports: the source has judged the closing.
-    if (mode() == Destination) {
+    if (mode() == Network::Destination) {
         emit fistDetected(kFistSound);
         return;
     }

@@ -9,6 +9,7 @@
 
 #include "engine/api/ActionTypes.h"
 #include "engine/api/EngineSink.h"
+#include "engine/api/NetworkMode.h"
 #include "engine/api/RelayDestination.h"
 
 class Desktop;
@@ -27,8 +28,6 @@ class ActionMgr : public QObject, public EngineSink, public RelayDestination {
     Q_OBJECT
 
 public:
-    enum networkMode { Standalone = 0, Source = 1, Destination = 2 };
-
     // The engine's record, and the tray window's key-release timer for the keyboard.
     struct actionMgrData : EngineSink::Setup {
         actionMgrData() = default;
@@ -98,7 +97,7 @@ signals:
 
 private:
     int mode() const;
-    static bool isLocal(int mode) { return mode == Standalone || mode == Destination; }
+    static bool isLocal(int mode) { return mode == Network::Standalone || mode == Network::Destination; }
     void actuateAction(actionType type, int press, int suppress, int notify, const QString& keys, const QString& name,
                        bool osKey);
     void detectScreenEdge(int x, int y);

@@ -34,7 +34,10 @@ EngineSettings::EngineSettings() {
 void EngineSettings::InitParameters() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        // The network mode is the relay session's to change, the defaults' included.
+        const int networkMode = settings_.networkMode;
         settings_ = WorkingSettings{};
+        settings_.networkMode = networkMode;
         adminMode_ = 0;
         encryptLog_ = 0;
         publishLocked();

@@ -313,8 +313,15 @@ void VelmoGestures::AutoScalePointerFactor(int width, int height) {
 int VelmoGestures::getNetworkMode() const { return settings_.networkModePtr()->load(); }
 
 void VelmoGestures::setNetworkMode(int mode) {
-    if (mode < 0 || mode > 2) return;
+    if (!Network::isMode(mode)) return;
+    settings_.SetUserParam(static_cast<float>(mode), NetworkMode);
     settings_.updateSettings([mode](WorkingSettings& s) { s.networkMode = mode; });
+}
+
+void VelmoGestures::relayDestination(int* port, int ip[4]) const {
+    const WorkingSettings s = settings_.settings();
+    *port = s.destinationPort;
+    for (int k = 0; k < 4; ++k) ip[k] = s.destinationIp[k];
 }
 
 void VelmoGestures::DecodeParameters(int withAdmin) { settings_.DecodeParameters(withAdmin); }

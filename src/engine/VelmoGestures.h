@@ -47,11 +47,11 @@ public:
     void setEngineObjects(EngineSink* sink, VelmoBox* box);
     // Makes the sink at each start, once the settings are read (the tray window hands it before the
     // first start). Without one the engine decides and hands on nothing.
-    void setSinkFactory(EngineSink::Factory factory);
+    void setSinkFactory(EngineSink::Factory factory) override;
     EngineSink* sink() const { return sink_.load(); }
     // Decisions go to sink from the next frame on (a relay source's); null: to the start's own
     // again. The caller keeps sink alive until it has been switched away.
-    void useSink(EngineSink* sink);
+    void useSink(EngineSink* sink) override;
     // Clock of the pointer freeze after a press; a steady clock unless replaced (tests).
     void setMonotonicClock(MonotonicClock clock);
 
@@ -102,7 +102,7 @@ public:
     // mode), then lets go of anything still held on this machine (EngineSink::releaseHeldInput). For
     // when the hand can no longer release it: tracking gone, pause, quit. Safe from any thread; a
     // frame in progress finishes first.
-    void releaseHeldActions();
+    void releaseHeldActions() override;
     // Forgets closed pinches and held actions without handing on anything (the sink has just let go
     // of its devices). Safe from any thread.
     void resetPinchState();
@@ -182,18 +182,18 @@ public:
     static float autoPointerScaleFactor(int width, int height);
 
     int getNetworkMode() const override;
-    // The sink reads the mode through its pointer, so a change acts at its next call. The relay
-    // session is its one writer; values outside Standalone..Destination are ignored.
-    void setNetworkMode(int mode);
+    // The sink reads the mode through its pointer, so a change acts at its next call.
+    void setNetworkMode(int mode) override;
+    void relayDestination(int* port, int ip[4]) const override;
 
     VelmoBox* getBox() const { return box_; }
 
     // The pointer parameters of the working settings to the sink.
     void setMouseParam();
     // This machine's address to the destination (source mode).
-    void sendParams();
+    void sendParams() override;
     // The three effect switches to the sink.
-    void sendAudioGraphicParam();
+    void sendAudioGraphicParam() override;
 
     // The table to the working settings.
     void DecodeParameters(int withAdmin) override;

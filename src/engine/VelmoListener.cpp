@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int kDestinationMode = 2;
 constexpr int kHeadMounted = 2;
 constexpr int kPolicyBackground = 1;              // background frames
 constexpr int kPolicyHeadMounted = 7;             // background frames, images, head-mounted optimisation
@@ -45,22 +44,18 @@ void VelmoListener::onInit(const Leap::Controller& controller) {
 }
 
 void VelmoListener::onConnect(const Leap::Controller& controller) {
-    if (gestures_.parameters().networkModePtr()->load() == kDestinationMode) return;
+    if (gestures_.getNetworkMode() == Network::Destination) return;
     controller.enableGesture(Leap::Gesture::TYPE_CIRCLE, true);
     controller.setPolicyFlags(controller.policyFlags() | kPolicyBackground);
     setConnected(true, controller);
 }
 
 void VelmoListener::onDisconnect(const Leap::Controller& controller) {
-    if (gestures_.parameters().networkModePtr()->load() == kDestinationMode) return;
+    if (gestures_.getNetworkMode() == Network::Destination) return;
     // The hand that holds a pinch can no longer be seen opening it.
-    releaseHeldInput();
+    gestures_.releaseHeldActions();
     setConnected(false, controller);
 }
-
-void VelmoListener::releaseHeldInput() { gestures_.releaseHeldActions(); }
-
-void VelmoListener::useSink(EngineSink* sink) { gestures_.useSink(sink); }
 
 void VelmoListener::onExit(const Leap::Controller&) {
     if (gestures_.isLog()) gestures_.Log("Exited\n");
@@ -115,8 +110,7 @@ void VelmoListener::servePendingRequests() {
 }
 
 void VelmoListener::onFrame(const Leap::Controller& controller) {
-    const int networkMode = gestures_.parameters().networkModePtr()->load();
-    if (networkMode == kDestinationMode) return;
+    if (gestures_.getNetworkMode() == Network::Destination) return;
     // Whatever this frame decides (a motion, a click, a key) goes out together.
     EngineSink::Frame output(gestures_.sink());
     servePendingRequests();
@@ -325,24 +319,10 @@ void VelmoListener::GetLeapCircleGesture(Leap::GestureList gestures, const Leap:
     }
 }
 
-// The network and sink controls, onto the engine.
-void VelmoListener::setNetworkMode(int mode) { gestures_.setNetworkMode(mode); }
-void VelmoListener::setSinkFactory(EngineSink::Factory factory) { gestures_.setSinkFactory(std::move(factory)); }
-
 void VelmoListener::setMouseParam(bool deferred) {
     if (deferred) {
         pendingMouseParam_.store(true);
     } else {
         gestures_.setMouseParam();
     }
-}
-
-void VelmoListener::sendParams() { gestures_.sendParams(); }
-
-void VelmoListener::sendAudioGraphicParam() { gestures_.sendAudioGraphicParam(); }
-
-void VelmoListener::relayDestination(int* port, int ip[4]) const {
-    const WorkingSettings s = gestures_.parameters().settings();
-    *port = s.destinationPort;
-    for (int k = 0; k < 4; ++k) ip[k] = s.destinationIp[k];
 }

@@ -29,9 +29,6 @@ public:
     void onFocusLost(const Leap::Controller& controller) override;
 
     void setConnected(bool connected, const Leap::Controller& controller);
-    // Lets go of every pinch the hand holds and of any button or key held on this machine
-    // (VelmoGestures::releaseHeldActions). Safe from any thread.
-    void releaseHeldInput();
     void setIconStatusOk();
     void initVRViewer(const Leap::Controller& controller);
     void closeVRViewer(const Leap::Controller& controller);
@@ -50,21 +47,13 @@ public:
     void InitParameters();
 
     // The engine: what the tray window, the options dialog and the tutorial ask of it and tell it
-    // (its EngineQueries), and the hand record as of the last frame.
+    // (its EngineQueries: the settings, the state, the sink, the relay's settings), and the hand
+    // record as of the last frame. The listener itself answers for the device and the frames.
     VelmoGestures& engine() { return gestures_; }
     const VelmoGestures& engine() const { return gestures_; }
 
-    void setNetworkMode(int mode);
-    // Before the listener is added: each start makes its sink with it.
-    void setSinkFactory(EngineSink::Factory factory);
-    // The engine's decisions to sink (a relay source's), or with null to its own again.
-    void useSink(EngineSink* sink);
     // deferred: the next frame pushes the pointer parameters on the tracking thread; else now.
     void setMouseParam(bool deferred);
-    void sendParams();
-    void sendAudioGraphicParam();
-    // The configured destination of the relay: its port and address (four numbers).
-    void relayDestination(int* port, int ip[4]) const;
 
 signals:
     void SendWndEvent(unsigned int message);

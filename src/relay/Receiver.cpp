@@ -12,6 +12,7 @@
 #include "engine/api/RelayDestination.h"
 #include "Sender.h"
 #include "SourceSink.h"
+#include "engine/api/NetworkMode.h"
 
 namespace {
 
@@ -19,8 +20,6 @@ std::int64_t steadyMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
-
-enum { Standalone = 0, Source = 1, Destination = 2 };
 
 }  // namespace
 
@@ -37,6 +36,7 @@ Receiver::Receiver(EngineSink* local, RelayDestination* destination, SourceSink*
       heldTimer_(new QTimer(this)),
       checkTimer_(new QTimer(this)),
       watchdogTimer_(new QTimer(this)),
+      bindTimer_(new QTimer(this)),
       local_(local),
       destination_(destination),
       source_(source),
@@ -46,6 +46,7 @@ Receiver::Receiver(EngineSink* local, RelayDestination* destination, SourceSink*
     connect(heldTimer_, &QTimer::timeout, this, &Receiver::sendHeldInput);
     connect(checkTimer_, &QTimer::timeout, this, &Receiver::sendCheckAltMousePtr);
     connect(watchdogTimer_, &QTimer::timeout, this, &Receiver::checkSilence);
+    connect(bindTimer_, &QTimer::timeout, this, &Receiver::bindIfWanted);
     port_.store(port);
     qDebug().noquote() << "Receiver Initialized!";
 }
@@ -87,8 +88,8 @@ void Receiver::setTiming(const Timing& timing) {
     });
 }
 
-void Receiver::setPointerRequestHandler(std::function<void()> handler) {
-    onOwnThread([this, handler] { pointerRequested_ = handler; });
+void Receiver::setEvents(Events events) {
+    onOwnThread([this, events] { events_ = events; });
 }
 
 void Receiver::setClock(Clock clock) {
@@ -115,16 +116,36 @@ void Receiver::resetSocket(int port) {
 void Receiver::closeSocket() { socket_->close(); }
 
 void Receiver::bindIfWanted() {
-    if (appliedMode_ != Source && appliedMode_ != Destination) return;
-    socket_->bind(bindAddress_, port_.load());
+    if (appliedMode_ != Network::Source && appliedMode_ != Network::Destination) return;
+    const int port = port_.load();
+    const ReceiverSocket::Bind bound = socket_->bind(bindAddress_, port);
+    if (bound != ReceiverSocket::Bind::Busy) {
+        bindTimer_->stop();
+        if (bound == ReceiverSocket::Bind::Bound && busyPort_ != 0) {
+            busyPort_ = 0;
+            if (events_.portState) events_.portState(port, true);
+        }
+        return;
+    }
+    // Nothing would be heard until the other program lets go: the user hears of it once per port.
+    if (busyPort_ != port) {
+        busyPort_ = port;
+        if (events_.portState) events_.portState(port, false);
+    }
+    if (!bindTimer_->isActive()) bindTimer_->start(timing_.bindRetryMs);
+}
+
+void Receiver::stopRetrying() {
+    bindTimer_->stop();
+    busyPort_ = 0;
 }
 
 void Receiver::applyNetworkMode(int newMode) {
     onOwnThread([this, newMode] {
         const int was = appliedMode_;
         appliedMode_ = newMode;
-        if (was == Destination && newMode != Destination) leaveDestination();
-        if (newMode == Destination && was != Destination) {
+        if (was == Network::Destination && newMode != Network::Destination) leaveDestination();
+        if (newMode == Network::Destination && was != Network::Destination) {
             // The first source heard from now on is the one obeyed.
             {
                 std::lock_guard<std::mutex> lock(pairedMutex_);
@@ -132,20 +153,21 @@ void Receiver::applyNetworkMode(int newMode) {
                 silenceHandled_ = false;
             }
         }
-        if (newMode == Destination) {
+        if (newMode == Network::Destination) {
             if (!watchdogTimer_->isActive()) watchdogTimer_->start(timing_.watchdogMs);
         } else {
             resolutionTimer_->stop();
             checkTimer_->stop();
             watchdogTimer_->stop();
         }
-        if (newMode != Source) {
+        if (newMode != Network::Source) {
             paramsTimer_->stop();
             heldTimer_->stop();
         }
-        if (newMode == Source || newMode == Destination) {
+        if (newMode == Network::Source || newMode == Network::Destination) {
             bindIfWanted();
         } else {
+            stopRetrying();
             closeSocket();
         }
     });
@@ -153,13 +175,14 @@ void Receiver::applyNetworkMode(int newMode) {
 
 void Receiver::shutdown() {
     onOwnThreadAndWait([this] {
-        if (appliedMode_ == Destination) leaveDestination();
-        appliedMode_ = Standalone;
+        if (appliedMode_ == Network::Destination) leaveDestination();
+        appliedMode_ = Network::Standalone;
         resolutionTimer_->stop();
         paramsTimer_->stop();
         heldTimer_->stop();
         checkTimer_->stop();
         watchdogTimer_->stop();
+        stopRetrying();
         closeSocket();
     });
 }
@@ -182,7 +205,7 @@ void Receiver::sendResolution() {
     onOwnThread([this] {
         // Only a destination reports its screen; on a source the call would store our own size as the
         // destination's.
-        if (mode() != Destination || !destination_) return;
+        if (mode() != Network::Destination || !destination_) return;
         int width = 0, height = 0;
         destination_->screenSize(&width, &height);
         qDebug().noquote() << "Sending resolution to: " << pairedSource().toString() << "w,h: " << width << height;
@@ -192,19 +215,19 @@ void Receiver::sendResolution() {
 
 void Receiver::sendParams() {
     onOwnThread([this] {
-        if (mode() != Source || !source_) return;
+        if (mode() != Network::Source || !source_) return;
         source_->announceSource();
         source_->sendAudioGraphicParam();
     });
 }
 
 void Receiver::sendHeldInput() {
-    if (mode() != Source || !source_) return;
+    if (mode() != Network::Source || !source_) return;
     source_->sendHeldInput();
 }
 
 void Receiver::sendCheckAltMousePtr() {
-    if (mode() != Destination) {
+    if (mode() != Network::Destination) {
         checkTimer_->stop();
         return;
     }
@@ -311,9 +334,9 @@ bool Receiver::fromConfiguredDestination(const QHostAddress& from) const {
 void Receiver::ParseMsg(QByteArray datagram, QHostAddress* from) {
     if (!from) return;
     const RelayCodec::Decoded decoded = RelayCodec::decode(datagram);
-    if (mode() == Destination) {
+    if (mode() == Network::Destination) {
         onDestination(decoded, *from);
-    } else if (mode() == Source) {
+    } else if (mode() == Network::Source) {
         onSource(decoded, *from);
     }
 }
@@ -401,5 +424,5 @@ void Receiver::onSource(const RelayCodec::Decoded& decoded, const QHostAddress& 
     if (c.kind != Kind::SetResolution && c.kind != Kind::CheckAlternativeMousePtr) return;
     if (!fromConfiguredDestination(from)) return;
     if (c.kind == Kind::SetResolution && !decoded.ignored) source_->setRemoteSize(c.width, c.height);
-    if (c.kind == Kind::CheckAlternativeMousePtr && pointerRequested_) pointerRequested_();
+    if (c.kind == Kind::CheckAlternativeMousePtr && events_.pointerRequested) events_.pointerRequested();
 }

@@ -8,6 +8,8 @@
 #include <functional>
 #include <mutex>
 
+#include "RelayEndpoint.h"
+
 class EngineSink;
 class QTimer;
 class ReceiverSocket;
@@ -32,7 +34,7 @@ struct Decoded;
 // its announcements a source also restates every heldInputMs what it holds, and the destination
 // lets go of what it no longer holds. A source listens only to the destination it is set to send
 // to.
-class Receiver : public QObject {
+class Receiver : public QObject, public RelayEndpoint {
     Q_OBJECT
 
 public:
@@ -46,6 +48,8 @@ public:
         int heldInputMs = 1000;
         int checkMs = 1000;
         int watchdogMs = 1000;
+        // A port another program holds is tried again this often.
+        int bindRetryMs = 2000;
         // Datagrams handled per wake-up; the rest wait for the next turn of the event loop, so a flood
         // never keeps timers and other work waiting.
         int datagramsPerRead = 64;
@@ -63,26 +67,27 @@ public:
 
     // A new socket on port; the old one and what waits on it are dropped at once. The socket is
     // bound only while the machine is a source or a destination.
-    void resetSocket(int port);
+    void resetSocket(int port) override;
     // One received datagram from the given sender.
     void ParseMsg(QByteArray datagram, QHostAddress* from);
 
-    void startSendingResolution();
-    void stopSendingResolution();
-    void startSendingParams();
-    void stopSendingParams();
-    void startSendingCheckAltMousePtr();
-    // Called on the receiver's thread when the configured destination asks this source for its
-    // pointer parameters.
-    void setPointerRequestHandler(std::function<void()> handler);
+    void startSendingResolution() override;
+    void stopSendingResolution() override;
+    void startSendingParams() override;
+    void stopSendingParams() override;
+    void startSendingCheckAltMousePtr() override;
+    // Called on the receiver's thread: the configured destination asks this source for its pointer
+    // parameters; the port is held by another program, or bound after that.
+    void setEvents(Events events);
 
     // The machine's network mode became mode: the socket is bound in modes 1 and 2 and closed in 0,
     // each mode keeps only its own timers, and a destination that stops being one lets go of held
-    // input, shows the cursor again and forgets its source.
-    void applyNetworkMode(int mode);
+    // input, shows the cursor again and forgets its source. A port another program holds is tried
+    // again every bindRetryMs until it binds or the mode or the port changes.
+    void applyNetworkMode(int mode) override;
     // Shut-down: as leaving destination mode, then the socket and every timer stop. Returns when
     // done, whatever thread calls it.
-    void shutdown();
+    void shutdown() override;
 
     // Where the socket binds (any address unless told; tests bind one loopback address per host).
     void setBindAddress(const QHostAddress& address);
@@ -97,8 +102,8 @@ public:
     int datagramsHandled() const;
 
 public slots:
-    void sendResolution();
-    void sendParams();
+    void sendResolution() override;
+    void sendParams() override;
 
 private slots:
     void sendCheckAltMousePtr();
@@ -115,6 +120,8 @@ private:
     bool replyToSource(const RelayCommand& command);
     void bindIfWanted();
     void closeSocket();
+    // No more tries of a busy port, and no word when it binds later.
+    void stopRetrying();
     void leaveDestination();
     void releaseHeldInput(const char* why);
     void onDestination(const RelayCodec::Decoded& decoded, const QHostAddress& from);
@@ -132,11 +139,14 @@ private:
     QTimer* heldTimer_;
     QTimer* checkTimer_;
     QTimer* watchdogTimer_;
+    QTimer* bindTimer_;
     EngineSink* local_;
     RelayDestination* destination_;
     SourceSink* source_;
     Sender* replySender_ = nullptr;  // made at the first reply
-    std::function<void()> pointerRequested_;
+    Events events_;
+    // The busy port the user was told of; 0 when none.
+    int busyPort_ = 0;
 
     QHostAddress bindAddress_{QHostAddress::Any};
     Timing timing_;

@@ -10,9 +10,9 @@ ReceiverSocket::ReceiverSocket(Handler handler, QObject* parent) : QObject(paren
 
 ReceiverSocket::~ReceiverSocket() { close(); }
 
-bool ReceiverSocket::bind(const QHostAddress& address, int port) {
-    if (socket_) return true;
-    if (port <= 0 || port > 65535) return false;
+ReceiverSocket::Bind ReceiverSocket::bind(const QHostAddress& address, int port) {
+    if (socket_) return Bind::Bound;
+    if (port <= 0 || port > 65535) return Bind::Failed;
     auto* socket = new QUdpSocket(this);
     // Not shared: another program on the port would hear our commands, or we its.
     if (!socket->bind(address, static_cast<quint16>(port), QAbstractSocket::DontShareAddress)) {
@@ -20,14 +20,16 @@ bool ReceiverSocket::bind(const QHostAddress& address, int port) {
             qWarning().noquote() << "RECEIVER COULD NOT BIND PORT" << port << ":" << socket->errorString();
             unbindablePort_ = port;
         }
+        const bool busy = socket->error() == QAbstractSocket::AddressInUseError;
         delete socket;
-        return false;
+        return busy ? Bind::Busy : Bind::Failed;
     }
+    if (port == unbindablePort_) qDebug().noquote() << "RECEIVER BOUND PORT" << port;
     unbindablePort_ = 0;
     socket_ = socket;
     bound_.store(true);
     connect(socket, &QUdpSocket::readyRead, this, &ReceiverSocket::readPending);
-    return true;
+    return Bind::Bound;
 }
 
 void ReceiverSocket::close() {

@@ -25,10 +25,16 @@ public:
     ReceiverSocket(const ReceiverSocket&) = delete;
     ReceiverSocket& operator=(const ReceiverSocket&) = delete;
 
-    // A socket on address and port unless one is open. False when none could be bound: a port
-    // outside 1..65535 (nothing is tried), or a bind that failed, logged once until that port
-    // binds or another is tried.
-    bool bind(const QHostAddress& address, int port);
+    enum class Bind {
+        Bound,
+        // Another socket holds the address and port.
+        Busy,
+        // A port outside 1..65535 (nothing is tried), or another error.
+        Failed,
+    };
+    // A socket on address and port unless one is open (Bound). A bind that fails is logged once
+    // until that port binds (logged too) or another is tried.
+    Bind bind(const QHostAddress& address, int port);
     // At once: what was pending on it is lost, as a new port wants.
     void close();
     bool isOpen() const { return socket_ != nullptr; }

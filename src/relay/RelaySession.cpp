@@ -21,16 +21,19 @@ void RelaySession::start(int mode, int port, const int* ip) {
     QMetaObject::invokeMethod(
         context_,
         [this, port] {
-            endpoint_ = wiring_.endpoint(port, *source_, [this] {
-                if (mode_.load() != Source) return;
+            RelayEndpoint::Events events;
+            events.pointerRequested = [this] {
+                if (mode_.load() != Network::Source) return;
                 if (wiring_.pointerRequested) wiring_.pointerRequested();
                 source_->SetMousePointer();
-            });
+            };
+            events.portState = wiring_.portState;
+            endpoint_ = wiring_.endpoint(port, *source_, std::move(events));
         },
         Qt::BlockingQueuedConnection);
-    if (mode < Standalone || mode > Destination) mode = Standalone;
+    if (!Network::isMode(mode)) mode = Network::Standalone;
     mode_.store(mode);
-    follow(mode, true, Standalone);
+    follow(mode, true, Network::Standalone);
 }
 
 void RelaySession::stop() {
@@ -52,7 +55,7 @@ void RelaySession::stop() {
 }
 
 void RelaySession::setMode(int mode) {
-    if (mode < Standalone || mode > Destination) return;
+    if (!Network::isMode(mode)) return;
     const int was = mode_.exchange(mode);
     if (wiring_.storeMode) wiring_.storeMode(mode);
     follow(mode, false, was);
@@ -68,20 +71,20 @@ void RelaySession::retarget(int port, const int* ip) {
 
 void RelaySession::follow(int mode, bool starting, int was) {
     if (!endpoint_) return;
-    if (wiring_.useSink) wiring_.useSink(mode == Source ? source_.get() : nullptr);
+    if (wiring_.useSink) wiring_.useSink(mode == Network::Source ? source_.get() : nullptr);
     endpoint_->applyNetworkMode(mode);
-    if (mode == Destination) {
+    if (mode == Network::Destination) {
         endpoint_->sendResolution();
         endpoint_->startSendingResolution();
         endpoint_->startSendingCheckAltMousePtr();
         if (!starting) endpoint_->stopSendingParams();
-    } else if (mode == Source) {
+    } else if (mode == Network::Source) {
         if (starting) {
             endpoint_->sendParams();
         } else {
             endpoint_->stopSendingResolution();
             // A new source: the destination hears of it at once, not only at the next tick.
-            if (was != Source) source_->announceSource();
+            if (was != Network::Source) source_->announceSource();
         }
         endpoint_->startSendingParams();
     }

@@ -6,6 +6,7 @@
 
 #include "RelayEndpoint.h"
 #include "SourceSink.h"
+#include "engine/api/NetworkMode.h"
 
 class QObject;
 class QThread;
@@ -15,13 +16,11 @@ class QThread;
 // tray window and the options dialog change the mode here only; the settings hear of it through
 // storeMode. While the machine is a source the engine's sink is the session's SourceSink (handed
 // over through useSink, and taken back before the session ends). A destination's request for the
-// pointer parameters is handed on as it arrives.
+// pointer parameters, and a relay port another program holds, are handed on as they arrive.
 //
 // Its operations belong to the thread that made it (the GUI thread).
 class RelaySession {
 public:
-    enum Mode { Standalone = 0, Source = 1, Destination = 2 };
-
     struct Wiring {
         // Makes the relay's parts on the session's thread, once the engine has started.
         RelayEndpoint::Factory endpoint;
@@ -36,6 +35,9 @@ public:
         EngineSink* localSink = nullptr;
         // The engine's effect switches, announced with the source's address.
         std::function<SourceSink::Effects()> effects;
+        // Another program holds the relay's port (bound false), or it was bound after that; on the
+        // session's thread.
+        std::function<void(int port, bool bound)> portState;
     };
 
     explicit RelaySession(Wiring wiring);
@@ -60,7 +62,7 @@ public:
     // The receiver's thread while started, else null.
     QThread* thread() const { return thread_; }
     // The sink towards the destination while the machine is a source, else null (session's thread).
-    SourceSink* source() const { return mode_.load() == Source ? source_.get() : nullptr; }
+    SourceSink* source() const { return mode_.load() == Network::Source ? source_.get() : nullptr; }
 
 private:
     // The socket and the periodic messages of mode, which was preceded by was; starting: the first
@@ -68,7 +70,7 @@ private:
     void follow(int mode, bool starting, int was);
 
     Wiring wiring_;
-    std::atomic<int> mode_{Standalone};
+    std::atomic<int> mode_{Network::Standalone};
     QThread* thread_ = nullptr;
     QObject* context_ = nullptr;  // lives on thread_
     std::unique_ptr<SourceSink> source_;

@@ -1,10 +1,6 @@
 #include "Sender.h"
 
 #include <QDebug>
-#include <arpa/inet.h>
-#include <cerrno>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "RelayCodec.h"
 
@@ -14,12 +10,9 @@ Sender::Sender(int port, QHostAddress destination, QObject* /*parent*/) : QObjec
         retargetLocked(port, destination);
     }
     qDebug().noquote() << "CREATED SENDER TO IPADDRESS: " << destination.toString();
-    socket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
 }
 
-Sender::~Sender() {
-    if (socket_ >= 0) ::close(socket_);
-}
+Sender::~Sender() = default;
 
 void Sender::resetSocket(int port, QHostAddress destination) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -30,29 +23,22 @@ void Sender::retargetLocked(int port, const QHostAddress& destination) {
     destination_ = destination;
     port_ = port;
     sendable_ = port > 0 && port <= 65535 && isSendableAddress(destination);
-    target_ = sockaddr_in{};
-    if (!sendable_) return;
-    bool ok = false;
-    const quint32 v4 = destination.toIPv4Address(&ok);
-    target_.sin_family = AF_INET;
-    target_.sin_port = htons(static_cast<uint16_t>(port));
-    target_.sin_addr.s_addr = htonl(v4);
+    targetIp_ = sendable_ ? destination.toIPv4Address() : 0;
+    targetPort_ = sendable_ ? static_cast<std::uint16_t>(port) : 0;
 }
 
 void Sender::broadcastDatagram(QByteArray command) {
-    if (socket_ < 0 || command.size() > RelayCodec::MaxCommandBytes) return;
-    sockaddr_in target;
+    if (!socket_.isOpen() || command.size() > RelayCodec::MaxCommandBytes) return;
+    std::uint32_t ip;
+    std::uint16_t port;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!sendable_) return;
-        target = target_;
+        ip = targetIp_;
+        port = targetPort_;
     }
     // A full send buffer or an unreachable peer loses the command, as the protocol allows.
-    ssize_t sent;
-    do {
-        sent = ::sendto(socket_, command.constData(), static_cast<size_t>(command.size()), MSG_DONTWAIT | MSG_NOSIGNAL,
-                        reinterpret_cast<const sockaddr*>(&target), sizeof(target));
-    } while (sent < 0 && errno == EINTR);
+    socket_.sendTo(ip, port, command.constData(), static_cast<std::size_t>(command.size()));
 }
 
 QHostAddress Sender::destination() const {

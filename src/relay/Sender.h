@@ -3,16 +3,17 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
+#include <cstdint>
 #include <mutex>
 
-#include <netinet/in.h>
+#include "platform/net/DatagramSocket.h"
 
 // The sending end of the network relay: one UDP destination and a socket.
 //
 // The tracking thread, the receiver's thread and the GUI thread may use one sender at once, so the
-// destination is changed in place under a lock and the socket is a plain datagram socket: a
-// QUdpSocket belongs to the thread that made it and binds lazily with notifiers on that thread's
-// event loop, while the tracking thread runs no event loop at all.
+// destination is changed in place under a lock and the socket is the platform's plain datagram
+// socket: a QUdpSocket belongs to the thread that made it and binds lazily with notifiers on that
+// thread's event loop, while the tracking thread runs no event loop at all.
 class Sender : public QObject {
     Q_OBJECT
 
@@ -38,10 +39,11 @@ public:
 private:
     void retargetLocked(int port, const QHostAddress& destination);
 
-    int socket_ = -1;
+    DatagramSocket socket_;
     mutable std::mutex mutex_;  // the fields below
     QHostAddress destination_;
     int port_ = 0;
-    sockaddr_in target_{};
+    std::uint32_t targetIp_ = 0;
+    std::uint16_t targetPort_ = 0;
     bool sendable_ = false;
 };

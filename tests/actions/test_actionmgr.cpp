@@ -51,7 +51,7 @@ protected:
 };
 
 TEST_F(ActionMgrTest, LocalPointerMovesInModesZeroAndTwo) {
-    for (int mode : {ActionMgr::Standalone, ActionMgr::Destination}) {
+    for (int mode : {Network::Standalone, Network::Destination}) {
         rig.mode.store(mode);
         rig.mgr->MousePointerMove(100, 200, 0, 0);
         Pointer p = pointer();
@@ -113,7 +113,7 @@ TEST_F(ActionMgrTest, KeyboardShortcutPressAndRelease) {
     const int f5 = x.keycodeForKeysym(kXK_F5), ctrl = x.keycodeForKeysym(kXK_Control_L);
     ASSERT_NE(f5, 0);
     ASSERT_NE(ctrl, 0);
-    rig.mode.store(ActionMgr::Destination);
+    rig.mode.store(Network::Destination);
     rig.mgr->GenerateAction(KeyboardShortcut, 1, 0, 1, "Ctrl+F5", "REFRESH", false);
     EXPECT_TRUE(x.isKeyDown(f5));
     EXPECT_TRUE(x.isKeyDown(ctrl));
@@ -168,14 +168,14 @@ TEST_F(ActionMgrTest, PointerSpaceIsThisScreenOrTheDestinations) {
         int w, h;
     };
     const Case cases[] = {
-        {ActionMgr::Standalone, 0, 0, 1920, 1080}, {ActionMgr::Destination, 0, 0, 1920, 1080},
-        {ActionMgr::Source, 0, 0, 0, 0},           {ActionMgr::Source, 1280, 1024, 1280, 1024},
-        {ActionMgr::Standalone, 0, 0, 1920, 1080}, {ActionMgr::Source, 0, 5, 0, 0},
+        {Network::Standalone, 0, 0, 1920, 1080}, {Network::Destination, 0, 0, 1920, 1080},
+        {Network::Source, 0, 0, 0, 0},           {Network::Source, 1280, 1024, 1280, 1024},
+        {Network::Standalone, 0, 0, 1920, 1080}, {Network::Source, 0, 5, 0, 0},
     };
     for (const Case& c : cases) {
         rig.mode.store(c.mode);
         // A source's engine maps onto its sink's space, the destination's once told.
-        EngineSink& sink = c.mode == ActionMgr::Source ? static_cast<EngineSink&>(*rig.src) : m;
+        EngineSink& sink = c.mode == Network::Source ? static_cast<EngineSink&>(*rig.src) : m;
         if (c.tellW != 0 || c.tellH != 0) rig.src->setRemoteSize(c.tellW, c.tellH);
         int w = -1, h = -1;
         sink.pointerSpace(&w, &h);
@@ -205,7 +205,7 @@ TEST_F(ActionMgrTest, WheelNotificationWindow) {
 
 TEST_F(ActionMgrTest, FistRisingEdgePerMode) {
     ActionMgr& m = *rig.mgr;
-    rig.mode.store(ActionMgr::Standalone);
+    rig.mode.store(Network::Standalone);
     m.GenerateFistDetected(true);
     m.GenerateFistDetected(true);
     m.GenerateFistDetected(true);
@@ -214,7 +214,7 @@ TEST_F(ActionMgrTest, FistRisingEdgePerMode) {
     m.GenerateFistDetected(true);
     EXPECT_EQ(rig.log.take(), QStringList({"fist 4"}));
 
-    rig.mode.store(ActionMgr::Destination);
+    rig.mode.store(Network::Destination);
     m.GenerateFistDetected(true);
     m.GenerateFistDetected(false);
     m.GenerateFistDetected(true);
@@ -308,14 +308,14 @@ TEST_F(ActionMgrTest, PointerDrivenIntoAnEdgeRaisesSoundAndBannerOnce) {
     // A destination judges the moves that arrive.
     m.MousePointerMove(900, 500, 0, 0);
     rig.log.take();
-    rig.mode.store(ActionMgr::Destination);
+    rig.mode.store(Network::Destination);
     m.MousePointerMove(0, 0, 0, 0);
     EXPECT_EQ(rig.log.take(), QStringList({"sound 5", "side 0 1", "side 3 1"}));
 }
 
 TEST_F(ActionMgrTest, SourceSendsEveryCommandAndActsNowhere) {
     SourceSink& m = *rig.src;
-    rig.mode.store(ActionMgr::Source);
+    rig.mode.store(Network::Source);
     const Pointer before = pointer();
 
     // Absolute moves wait for the destination's size; relative ones do not.
@@ -374,7 +374,7 @@ TEST_F(ActionMgrTest, SourceSendsEveryCommandAndActsNowhere) {
 
 TEST_F(ActionMgrTest, WheelDeltaCrossesUnchangedUnderACommaLocale) {
     const bool comma = activateCommaLocale();
-    rig.mode.store(ActionMgr::Source);
+    rig.mode.store(Network::Source);
     rig.src->MouseWheelMove(0.25f, 0, 1, 0.5f);
     rig.src->setParam(250, 0.75f, 1, 0, 0);
     EXPECT_EQ(rig.destination.next(), "MOUSEWHEELMOVE 0.250000 0 1 0.500000");
@@ -391,7 +391,7 @@ TEST_F(ActionMgrTest, ModeChangeAppliesAtTheNextCall) {
     rig.src->MousePointerMove(400, 410, 0, 0);
     EXPECT_EQ(rig.destination.next(), "MOUSEMOVE 400 410 0 0");
     EXPECT_EQ(pointer().x, 200);
-    rig.mode.store(ActionMgr::Destination);
+    rig.mode.store(Network::Destination);
     m.MousePointerMove(600, 610, 0, 0);
     EXPECT_EQ(pointer().x, 600);
     EXPECT_EQ(firstSentAfterwards(), "RESETMOUSEWHEEL");
@@ -400,7 +400,7 @@ TEST_F(ActionMgrTest, ModeChangeAppliesAtTheNextCall) {
 
 TEST_F(ActionMgrTest, EffectSwitchesAndSenderTargets) {
     ActionMgr& m = *rig.mgr;
-    rig.mode.store(ActionMgr::Destination);
+    rig.mode.store(Network::Destination);
     m.sendAudioGraphicParam(false, true, false);
     EXPECT_EQ(rig.written.calls, 1);
     EXPECT_FALSE(rig.written.audio);
@@ -447,10 +447,10 @@ TEST_F(ActionMgrTest, StoredPointerAndPointerParameters) {
     // re-centred.
     OsxMousePointer window(testDesktop());
     window.moveToRoot(5, 5);
-    rig.mode.store(ActionMgr::Source);
+    rig.mode.store(Network::Source);
     m.SetMousePointer(&window);
     EXPECT_EQ(m.GetMouse()->mousePointer(), nullptr);
-    rig.mode.store(ActionMgr::Standalone);
+    rig.mode.store(Network::Standalone);
     m.SetMousePointer();
     EXPECT_EQ(m.GetMouse()->mousePointer(), &window);
     int X = 0, Y = 0;

@@ -29,7 +29,7 @@ bool isWholeCommand(const QByteArray& d) {
 TEST(ActionMgrThreads, ThreeThreadsOnASource) {
     RelayRig rig;
     SourceSink& m = *rig.src;
-    rig.mode.store(ActionMgr::Source);
+    rig.mode.store(Network::Source);
     m.setRemoteSize(1920, 1080);
     constexpr int kRounds = 150;
     std::atomic<bool> stop{false};

@@ -1,11 +1,14 @@
 // Two machines end to end: velmo-mouse as a source (with the hand simulator) and velmo-mouse as a
 // destination, each with its own settings file, X server and network namespace, linked by a
 // virtual Ethernet pair (tests/support/with-relay-hosts.sh makes the first namespace and the two
-// displays). The scripted hand moves the destination's pointer and one pinch clicks there once;
-// the source's own desktop sees nothing.
+// displays). Another program holds the source's port when it starts, and lets go of it. The
+// scripted hand moves the destination's pointer and one pinch clicks there once; the source's own
+// desktop sees nothing.
+#include "app/window/TrayRelay.h"
 #include "test_tray_settings.h"
 
 #include <QFileInfo>
+#include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
@@ -96,15 +99,28 @@ TEST(RelayEndToEnd, TheSourcesHandDrivesTheDestinationsPointerAndClicksThere) {
     ASSERT_TRUE(run("ip", {"link", "set", "vsrc", "up"}));
 
     // A service without a hand first: the source's announcement waits for a frame, the
-    // destination's size report for the announcement. The hand comes once the source has the size.
+    // destination's size report for the announcement. The source hears that report only once it
+    // has its port, which another program holds at its start: the tray says so, and says so again
+    // when the port is bound. The hand comes once the source has the size.
+    const auto notice = [&](bool bound) {
+        return "TRAY NOTICE: " + TrayRelay::portText(port, bound).replace(" \n", " ").toUtf8();
+    };
     {
+        QUdpSocket holder;
+        ASSERT_TRUE(holder.bind(QHostAddress::AnyIPv4, port));
         HandSim idle;
         ASSERT_TRUE(idle.startFor(source, "wait 600s\n"));
         src.read(0);
         dst.read(0);
         ASSERT_TRUE(source.start());
+        ASSERT_TRUE(waitFor([&] { return source.output().contains(notice(false)); }, 60000))
+            << source.output().constData();
+        holder.close();
         ASSERT_TRUE(waitFor([&] { return source.output().contains("SET RESOLUTION SOURCE MODE"); }, 120000))
             << source.output().constData() << destination.output().constData();
+        ASSERT_TRUE(waitFor([&] { return source.output().contains(notice(true)); }, 10000));
+        EXPECT_EQ(source.output().count(notice(false)), 1);
+        EXPECT_EQ(source.output().count(notice(true)), 1);
         idle.process.kill();
         idle.process.waitForFinished(10000);
     }

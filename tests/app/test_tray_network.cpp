@@ -1,16 +1,20 @@
 // The tray window's network mode on a real X server with a tray host: the relay's sockets made at
-// start-up on their own thread, what goes out on loopback in each mode, when the port is held, and
-// the tray entries a destination greys, and a new destination set in the options.
+// start-up on their own thread, what goes out on loopback in each mode, a port another program
+// holds (tried again until it is free, the tray telling the user), the tray entries a destination
+// greys, and a new destination set in the options.
 #include "app/window/VelmoWindow.h"
 
 #include "app/options/UserOptionDlg.h"
-#include "engine/VelmoGestures.h"
+#include "app/parts/NotificationWindow.h"
+#include "test_tray_settings.h"
 #include "ui_UserOptionDlg.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QNetworkDatagram>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,13 +28,14 @@
 namespace {
 
 std::mutex logMutex;
-QStringList warnings;
+QStringList warnings, notices;
 QtMessageHandler previousHandler = nullptr;
 
 void collect(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (type == QtWarningMsg) {
+    {
         std::lock_guard<std::mutex> lock(logMutex);
-        warnings << text;
+        if (type == QtWarningMsg) warnings << text;
+        if (text.startsWith("TRAY NOTICE: ")) notices << text.mid(13);
     }
     previousHandler(type, context, text);
 }
@@ -38,6 +43,21 @@ void collect(QtMsgType type, const QMessageLogContext& context, const QString& t
 int bindFailures() {
     std::lock_guard<std::mutex> lock(logMutex);
     return int(warnings.filter("RECEIVER COULD NOT BIND PORT").size());
+}
+
+// The tray's notices since the n-th, as the log has them (on one line).
+QStringList noticesFrom(int n) {
+    std::lock_guard<std::mutex> lock(logMutex);
+    return notices.mid(n);
+}
+
+QString oneLine(QString text) { return text.replace(" \n", " "); }
+
+// What the tray shows of the relay's port, in the tool-tip and the balloon.
+bool trayShows(VelmoWindow& w, const QString& text) {
+    NotificationWindow* balloon = w.balloonWindow();
+    return w.trayIcon()->toolTip() == text && balloon && balloon->isVisible() &&
+           balloon->findChild<QLabel*>()->text() == text;
 }
 
 // Read from the kernel's socket table: a probe that bound the port itself could take it from
@@ -60,30 +80,30 @@ TEST(TrayNetworkMode, SocketsAtStartUpAndEachModeKeepsToItsOwn) {
     QUdpSocket destination;
     ASSERT_TRUE(destination.bind(QHostAddress("127.0.0.2"), 0));
     const quint16 port = destination.localPort();
-    {
-        VelmoGestures engine;
-        engine.InitParameters();
-        engine.EncodeParameters();
-        for (auto v : {std::make_pair(int(NetworkMode), 1.0f), std::make_pair(int(DestinationIpAddress1), 127.0f),
-                       std::make_pair(int(DestinationIpAddress4), 2.0f),
-                       std::make_pair(int(DestinationPort), float(port)), std::make_pair(int(DisableTutorial), 1.0f)})
-            engine.SetUserParam(v.second, v.first);
-        engine.parameters().setSettingsDir(QCoreApplication::applicationDirPath());
-        ASSERT_EQ(engine.WriteParameters(), 0);
-    }
+    apptest::writeSettings({{NetworkMode, 1},
+                            {DestinationIpAddress1, 127},
+                            {DestinationIpAddress4, 2},
+                            {DestinationPort, port},
+                            {DisableTutorial, 1}});
+    const int noticed = int(noticesFrom(0).size());
 
     VelmoWindow w;
     ASSERT_NE(w.socketThread(), nullptr);
     EXPECT_TRUE(w.socketThread()->isRunning());
     // A source announces itself at once. Its port is taken here (by the destination's socket on
-    // this one computer): that is said once, and sending works all the same.
+    // this one computer): that is logged and shown once, and sending works all the same.
     ASSERT_TRUE(destination.waitForReadyRead(5000));
     EXPECT_EQ(destination.receiveDatagram().data(), "SETSOURCEIP");
     ASSERT_TRUE(destination.hasPendingDatagrams() || destination.waitForReadyRead(5000));
     EXPECT_EQ(destination.receiveDatagram().data(), "AUDIO_GRAPHIC_FX_PARAMS 1 0 1");
-    EXPECT_TRUE(QTest::qWaitFor([] { return bindFailures() == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return noticesFrom(noticed).size() == 1; }, 5000));
+    EXPECT_EQ(bindFailures(), 1);
     EXPECT_TRUE(w.pauseAction()->isEnabled());
+    // Once the other socket lets go the source binds the port by itself, and says so.
     destination.close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return noticesFrom(noticed).size() == 2 && portBound(port); }, 15000));
+    EXPECT_EQ(noticesFrom(noticed),
+              QStringList({oneLine(TrayRelay::portText(port, false)), oneLine(TrayRelay::portText(port, true))}));
 
     // A destination holds the port and greys what it cannot do.
     w.setNetworkMode(2);
@@ -128,6 +148,40 @@ TEST(TrayNetworkMode, SocketsAtStartUpAndEachModeKeepsToItsOwn) {
     }
     setPortInOptions(next);
     EXPECT_TRUE(QTest::qWaitFor([&] { return portBound(next) && !portBound(heard); }, 5000));
+}
+
+TEST(TrayNetworkMode, ADestinationStartedOnAHeldPortBindsItOnceFreeAndObeysItsSource) {
+    // Another program holds the port when the destination starts.
+    QUdpSocket holder;
+    ASSERT_TRUE(holder.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    const quint16 port = holder.localPort();
+    apptest::writeSettings({{NetworkMode, 2}, {DestinationPort, port}, {DisableTutorial, 1}});
+    const int noticed = int(noticesFrom(0).size());
+    const QString busy = TrayRelay::portText(port, false), open = TrayRelay::portText(port, true);
+    VelmoWindow w;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trayShows(w, busy); }, 5000));
+    EXPECT_TRUE(busy.contains(QString::number(port)));
+
+    QElapsedTimer released;
+    holder.close();
+    released.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return portBound(port); }, 15000));
+    std::printf("bound %lld ms after the port was let go\n", static_cast<long long>(released.elapsed()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return trayShows(w, open); }, 5000));
+    EXPECT_EQ(noticesFrom(noticed), QStringList({oneLine(busy), oneLine(open)}));
+
+    // A source on 127.0.0.2: its next move is carried out here.
+    ASSERT_TRUE(w.desktop().moveTo(20, 30));
+    QUdpSocket source;
+    ASSERT_TRUE(source.bind(QHostAddress("127.0.0.2"), 0));
+    for (const char* command : {"SETSOURCEIP", "MOUSEMOVE 321 234 0 0"})
+        ASSERT_GT(source.writeDatagram(command, QHostAddress::LocalHost, port), 0);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            int x = -1, y = -1;
+            return w.desktop().queryPointer(&x, &y) && x == 321 && y == 234;
+        },
+        5000));
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ class ProbeListener : public VelmoListener {
 public:
     ProbeListener() {
         gestures_.parameters().setSettingsDir(settingsDir_.path());
-        setSinkFactory([this](const EngineSink::Setup& setup) {
+        gestures_.setSinkFactory([this](const EngineSink::Setup& setup) {
             auto made = std::make_unique<rig::RecordingSink>(setup, journal);
             made->width = 1920;
             made->height = 1080;

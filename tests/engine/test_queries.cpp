@@ -157,7 +157,7 @@ TEST_F(EngineQueries, ScreenSizeIsTheSinksPointerSpace) {
     listener.sink()->height = 1024;
     EXPECT_EQ(listener.engine().getWidthOfScreen(), 1280);
     EXPECT_EQ(listener.engine().getHeightOfScreen(), 1024);
-    listener.setNetworkMode(7);  // no such mode
+    listener.engine().setNetworkMode(7);  // no such mode
     EXPECT_EQ(listener.engine().getNetworkMode(), kSource);
 }
 
@@ -261,7 +261,7 @@ TEST_F(EngineQueries, TheAddressAnnouncementGoesOutWhenAskedAndNeverFromAFrame) 
     pushEmpty();
     pushEmpty();
     EXPECT_TRUE(starting(collect(), "SETSOURCEIP").empty());
-    listener.sendParams();
+    listener.engine().sendParams();
     EXPECT_EQ(starting(collect(), "SETSOURCEIP").size(), 1u);
     pushEmpty();
     EXPECT_TRUE(starting(collect(), "SETSOURCEIP").empty());
@@ -272,11 +272,11 @@ TEST_F(EngineQueries, EffectSwitchesGoToTheSinkAndComeBackThroughItsSetup) {
     setUser(EnableAudioFx, 1);
     setUser(EnableAudioFxBorder, 0);
     setUser(EnableGraphicFx, 1);
-    listener.sendAudioGraphicParam();
+    listener.engine().sendAudioGraphicParam();
     EXPECT_EQ(collect(), (std::vector<std::string>{"AUDIO_GRAPHIC_FX_PARAMS 1 0 1"}));
 
     // A destination takes the source's switches into its own settings.
-    listener.setNetworkMode(kDestination);
+    listener.engine().setNetworkMode(kDestination);
     ASSERT_TRUE(listener.sink()->setup.setEffectSwitches);
     listener.sink()->setup.setEffectSwitches(false, true, false);
     EXPECT_FALSE(listener.engine().isAudioFxEnabled());
@@ -293,8 +293,8 @@ TEST(EngineNotStarted, QueriesAnswerWithoutASink) {
     EXPECT_EQ(listener.engine().getWidthOfScreen(), 0);
     EXPECT_EQ(listener.sink(), nullptr);
     listener.setMouseParam(false);
-    listener.sendParams();
-    listener.sendAudioGraphicParam();
+    listener.engine().sendParams();
+    listener.engine().sendAudioGraphicParam();
     EXPECT_EQ(listener.sinksMade.load(), 0);
 }
 

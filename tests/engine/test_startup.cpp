@@ -119,11 +119,11 @@ TEST_F(EngineStartup, TheSinkFollowsAModeChangeWithoutBeingRebuilt) {
     pushOpen(10.0f);
     EXPECT_EQ(starting(collect(), "MOUSEMOVE ").size(), 1u);
 
-    listener.setNetworkMode(kStandalone);
+    listener.engine().setNetworkMode(kStandalone);
     EXPECT_EQ(sink->setup.networkModeRef->load(), kStandalone);
     for (int k = 0; k < 5; ++k) pushOpen(10.0f + 5.0f * k);
     EXPECT_EQ(starting(collect(), "MOUSEMOVE ").size(), 5u);
-    listener.setNetworkMode(kSource);
+    listener.engine().setNetworkMode(kSource);
     pushOpen(-10.0f);
     EXPECT_EQ(starting(collect(), "MOUSEMOVE ").size(), 1u);
     EXPECT_EQ(listener.sink(), sink);

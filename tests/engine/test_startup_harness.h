@@ -15,9 +15,9 @@
 
 class EngineFixture : public ::testing::Test {
 protected:
-    static constexpr int kStandalone = 0;
-    static constexpr int kSource = 1;
-    static constexpr int kDestination = 2;
+    static constexpr int kStandalone = Network::Standalone;
+    static constexpr int kSource = Network::Source;
+    static constexpr int kDestination = Network::Destination;
 
     QTemporaryDir work;
     QString previousDir = QDir::currentPath();
@@ -54,11 +54,8 @@ protected:
     }
 
     // Source mode, the destination's screen w x h (0 x 0: not told) as the sink's pointer space.
-    // The table entry too, as the options dialog keeps it: a decode would otherwise bring the old mode
-    // back.
     void becomeSource(int w = 1000, int h = 800) {
-        listener.engine().SetUserParam(kSource, NetworkMode);
-        listener.setNetworkMode(kSource);
+        listener.engine().setNetworkMode(kSource);
         ASSERT_NE(listener.sink(), nullptr);
         listener.sink()->width = w;
         listener.sink()->height = h;

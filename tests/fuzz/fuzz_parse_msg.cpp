@@ -13,7 +13,7 @@
 
 namespace {
 
-std::atomic<int> mode{ActionMgr::Destination};
+std::atomic<int> mode{Network::Destination};
 std::atomic<bool> effects{true};
 ActionMgr* manager = nullptr;
 Receiver* receiver = nullptr;

@@ -8,8 +8,11 @@
 #include <QSemaphore>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <mutex>
+#include <vector>
 
 #include "relay/Receiver.h"
 #include "relay/RelayCodec.h"
@@ -83,6 +86,14 @@ protected:
     QObject* context = nullptr;  // lives on the receiver's thread
     Receiver* rx = nullptr;
     std::atomic<std::int64_t> clockMs{1000000};
+    // What the receiver said of its port: the port, and whether it is bound (else held elsewhere).
+    std::mutex portMutex;
+    std::vector<std::pair<int, bool>> portStates;
+
+    std::vector<std::pair<int, bool>> saidOfPort(size_t from) {
+        std::lock_guard<std::mutex> lock(portMutex);
+        return {portStates.begin() + long(std::min(from, portStates.size())), portStates.end()};
+    }
 
     void SetUp() override {
         ASSERT_TRUE(testDesktop().isOpen());
@@ -116,7 +127,14 @@ protected:
         timing.heldInputMs = 50;
         timing.checkMs = 30;
         timing.watchdogMs = watchdogMs;
+        timing.bindRetryMs = 20;
         r->setTiming(timing);
+        RelayEndpoint::Events events;
+        events.portState = [this](int port, bool bound) {
+            std::lock_guard<std::mutex> lock(portMutex);
+            portStates.emplace_back(port, bound);
+        };
+        r->setEvents(events);
         r->setClock([this] { return clockMs.load(); });
         r->setBindAddress(QHostAddress(QString::fromLatin1(address)));
         rig.mode.store(mode);
@@ -126,7 +144,7 @@ protected:
     // As the engine starts a destination: its size now, then the two destination timers.
     void startDestination(const char* address, int watchdogMs = 10) {
         rig.destination.socket.close();  // the receiver is the destination now
-        rx = makeReceiver(address, ActionMgr::Destination, watchdogMs);
+        rx = makeReceiver(address, Network::Destination, watchdogMs);
         ASSERT_TRUE(waitFor([&] { return rx->isBound(); }));
         rx->sendResolution();
         rx->startSendingResolution();
@@ -149,6 +167,39 @@ protected:
         ASSERT_TRUE(waitFor([&] { return rx->datagramsHandled() > before; }));
     }
 };
+
+TEST_F(RelayHosts, ABusyPortIsSaidOncePerModeAndPortAndAFreeOneEndsTheWait) {
+    // rig.destination holds the port on 127.0.0.2, where this destination binds.
+    LoopbackPeer other;
+    ASSERT_TRUE(other.bind("127.0.0.2", 0));
+    const int p = rig.port, q = other.port();
+    other.socket.close();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<std::pair<int, bool>> said;
+        bool bound;
+    };
+    const Step steps[] = {
+        {"start on the held port", [&] { rx = makeReceiver("127.0.0.2", Network::Destination); }, {{p, false}}, false},
+        {"standalone and back: told afresh",
+         [&] {
+             applyMode(Network::Standalone);
+             applyMode(Network::Destination);
+         },
+         {{p, false}},
+         false},
+        {"a free port instead", [&] { rx->resetSocket(q); }, {{q, true}}, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        const size_t before = saidOfPort(0).size();
+        s.act();
+        ASSERT_TRUE(waitFor([&] { return saidOfPort(before).size() >= s.said.size(); }));
+        EXPECT_EQ(saidOfPort(before), s.said);
+        EXPECT_EQ(rx->isBound(), s.bound);
+    }
+}
 
 TEST_F(RelayHosts, ADestinationObeysOnlyItsSourceUntilThatFallsSilent) {
     // No takeover by the watchdog here: only the announcement of another host may take over.
@@ -216,12 +267,12 @@ TEST_F(RelayHosts, SilenceAndLeavingDestinationModeLetGoOfHeldInput) {
     deliver(rig.source, "LEFT_BUTTON 1 0 0");
     EXPECT_EQ(buttons(), 0x100u);
     gather(rig.source, 50);
-    applyMode(ActionMgr::Source);
+    applyMode(Network::Source);
     EXPECT_TRUE(waitFor([&] { return buttons() == 0 && rx->pairedSource().isNull(); }));
     EXPECT_FALSE(testDesktop().isCursorHidden());
 
     // Back to destination: the first announcement pairs again, with one more check.
-    applyMode(ActionMgr::Destination);
+    applyMode(Network::Destination);
     rx->startSendingCheckAltMousePtr();
     deliver(rig.source, "SETSOURCEIP");
     // Asked for once (no size reports here: nothing restarted them): the first, then a while more.
@@ -233,7 +284,7 @@ TEST_F(RelayHosts, SilenceAndLeavingDestinationModeLetGoOfHeldInput) {
 TEST_F(RelayHosts, ALiveSourceRestatesWhatItHoldsAndItsLostReleasesAreMadeGood) {
     // The source's side: the restatement follows what went out, whatever was pressed before.
     rig.spare.socket.close();
-    rx = makeReceiver("127.0.0.4", ActionMgr::Source);
+    rx = makeReceiver("127.0.0.4", Network::Source);
     ASSERT_TRUE(waitFor([&] { return rx->isBound(); }));
     rx->startSendingParams();
     auto restated = [&](const char* expected) {

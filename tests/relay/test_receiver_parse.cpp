@@ -183,9 +183,11 @@ TEST(ReceiverParse, OnlyThePairedSourceOrTheConfiguredDestinationIsHeard) {
         Receiver rx(rig.mgr.get(), rig.mgr.get(), rig.src.get(), 0);
         rx.applyNetworkMode(c.mode);
         pointerRequests = 0;
-        rx.setPointerRequestHandler([] { ++pointerRequests; });
+        RelayEndpoint::Events events;
+        events.pointerRequested = [] { ++pointerRequests; };
+        rx.setEvents(events);
         QHostAddress source("127.0.0.1");
-        if (c.mode == ActionMgr::Destination) rx.ParseMsg("SETSOURCEIP", &source);
+        if (c.mode == Network::Destination) rx.ParseMsg("SETSOURCEIP", &source);
         QHostAddress from(QString::fromLatin1(c.from));
         rx.ParseMsg(c.datagram, &from);
         EXPECT_TRUE(c.check(rig, rx));
@@ -212,11 +214,11 @@ TEST(ReceiverParse, ADestinationAnswersItsSourceAtItsIPv4AddressOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RelayRig rig;
-        rig.mode.store(ActionMgr::Destination);
+        rig.mode.store(Network::Destination);
         Receiver rx(rig.mgr.get(), rig.mgr.get(), rig.src.get(), rig.port);
         // Its own socket stays off the peers' addresses; the datagrams are handed in.
         rx.setBindAddress(QHostAddress("127.0.0.3"));
-        rx.applyNetworkMode(ActionMgr::Destination);
+        rx.applyNetworkMode(Network::Destination);
         QHostAddress from(QString::fromLatin1(c.from));
         rx.ParseMsg("SETSOURCEIP", &from);
         EXPECT_EQ(rx.pairedSource().toString(), QString::fromLatin1(c.paired));

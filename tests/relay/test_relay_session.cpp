@@ -15,33 +15,17 @@
 namespace {
 
 // The relay's receiving end as the tray window makes it, here bound to this machine's own loopback
-// address.
-class LoopbackEndpoint : public RelayEndpoint {
-public:
-    LoopbackEndpoint(ActionMgr& mgr, int port, SourceSink& source, std::function<void()> requested) {
-        rx_ = std::make_unique<Receiver>(&mgr, &mgr, &source, port);
-        rx_->setBindAddress(QHostAddress("127.0.0.4"));
-        // No periodic message within the test: what the destination sees comes from the changes.
-        Receiver::Timing slow;
-        slow.resolutionMs = slow.paramsMs = slow.heldInputMs = slow.checkMs = 3600 * 1000;
-        rx_->setTiming(slow);
-        rx_->setPointerRequestHandler(std::move(requested));
-    }
-    void applyNetworkMode(int mode) override { rx_->applyNetworkMode(mode); }
-    void resetSocket(int port) override { rx_->resetSocket(port); }
-    void startSendingParams() override { rx_->startSendingParams(); }
-    void stopSendingParams() override { rx_->stopSendingParams(); }
-    void startSendingResolution() override { rx_->startSendingResolution(); }
-    void stopSendingResolution() override { rx_->stopSendingResolution(); }
-    void startSendingCheckAltMousePtr() override { rx_->startSendingCheckAltMousePtr(); }
-    void sendResolution() override { rx_->sendResolution(); }
-    void sendParams() override { rx_->sendParams(); }
-    void shutdown() override { rx_->shutdown(); }
-    Receiver& receiver() { return *rx_; }
-
-private:
-    std::unique_ptr<Receiver> rx_;
-};
+// address, with no periodic message within the test: what the destination sees comes from the
+// changes.
+std::unique_ptr<Receiver> loopbackReceiver(ActionMgr& mgr, int port, SourceSink& source, RelayEndpoint::Events events) {
+    auto rx = std::make_unique<Receiver>(&mgr, &mgr, &source, port);
+    rx->setBindAddress(QHostAddress("127.0.0.4"));
+    Receiver::Timing slow;
+    slow.resolutionMs = slow.paramsMs = slow.heldInputMs = slow.checkMs = 3600 * 1000;
+    rx->setTiming(slow);
+    rx->setEvents(std::move(events));
+    return rx;
+}
 
 TEST(RelaySession, TheModeHasOneOwnerAndEachChangeSendsWhatThatModeSends) {
     RelayRig rig;
@@ -49,10 +33,10 @@ TEST(RelaySession, TheModeHasOneOwnerAndEachChangeSendsWhatThatModeSends) {
     rig.spare.socket.close();  // this machine's receiver takes 127.0.0.4
     std::vector<int> stored;
     std::atomic<int> requests{0};
-    LoopbackEndpoint* endpoint = nullptr;
+    Receiver* endpoint = nullptr;
     RelaySession::Wiring wiring;
-    wiring.endpoint = [&](int port, SourceSink& source, std::function<void()> requested) {
-        auto made = std::make_unique<LoopbackEndpoint>(*rig.mgr, port, source, std::move(requested));
+    wiring.endpoint = [&](int port, SourceSink& source, RelayEndpoint::Events events) {
+        auto made = loopbackReceiver(*rig.mgr, port, source, std::move(events));
         endpoint = made.get();
         return std::unique_ptr<RelayEndpoint>(std::move(made));
     };
@@ -67,7 +51,7 @@ TEST(RelaySession, TheModeHasOneOwnerAndEachChangeSendsWhatThatModeSends) {
     wiring.localSink = rig.mgr.get();
     RelaySession session(wiring);
     const int ip[4] = {127, 0, 0, 2};
-    session.start(RelaySession::Standalone, rig.port, ip);
+    session.start(Network::Standalone, rig.port, ip);
     ASSERT_NE(session.thread(), nullptr);
     EXPECT_TRUE(session.thread()->isRunning());
     EXPECT_NE(session.thread(), QThread::currentThread());
@@ -80,11 +64,11 @@ TEST(RelaySession, TheModeHasOneOwnerAndEachChangeSendsWhatThatModeSends) {
         const char* first;
     };
     const Step steps[] = {
-        {RelaySession::Source, {1}, "SETSOURCEIP"},           // a new source announces itself
-        {RelaySession::Source, {1, 1}, "RESETMOUSEWHEEL"},    // once only
-        {7, {1, 1}, "RESETMOUSEWHEEL"},                       // no such mode
-        {RelaySession::Destination, {1, 1, 2}, nullptr},      // acts here, answers no one yet
-        {RelaySession::Source, {1, 1, 2, 1}, "SETSOURCEIP"},  // a source again
+        {Network::Source, {1}, "SETSOURCEIP"},           // a new source announces itself
+        {Network::Source, {1, 1}, "RESETMOUSEWHEEL"},    // once only
+        {7, {1, 1}, "RESETMOUSEWHEEL"},                  // no such mode
+        {Network::Destination, {1, 1, 2}, nullptr},      // acts here, answers no one yet
+        {Network::Source, {1, 1, 2, 1}, "SETSOURCEIP"},  // a source again
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.mode);
@@ -98,13 +82,13 @@ TEST(RelaySession, TheModeHasOneOwnerAndEachChangeSendsWhatThatModeSends) {
     }
 
     // The destination asks for the pointer parameters: handed on as it arrives, from it only.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return endpoint->receiver().isBound(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return endpoint->isBound(); }, 5000));
     LoopbackPeer stranger;
     ASSERT_TRUE(stranger.bind("127.0.0.3", 0));
     for (LoopbackPeer* from : {&stranger, &rig.destination}) {
-        const int before = endpoint->receiver().datagramsHandled();
+        const int before = endpoint->datagramsHandled();
         from->socket.writeDatagram("CHECKALTERNATIVEMOUSEPTR", QHostAddress("127.0.0.4"), quint16(rig.port));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return endpoint->receiver().datagramsHandled() > before; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return endpoint->datagramsHandled() > before; }, 5000));
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return requests.load() == 1; }, 5000));
     // The parameters' answer is the tray's; the pointer window's command follows it.

@@ -42,7 +42,7 @@ class SceneListener : private SceneDesktop, public VelmoListener {
 public:
     SceneListener() {
         gestures_.parameters().setSettingsDir(settings_.path());
-        setSinkFactory(ActionMgr::factory(desktop, &releaseKeyTimer));
+        gestures_.setSinkFactory(ActionMgr::factory(desktop, &releaseKeyTimer));
     }
 
 private:

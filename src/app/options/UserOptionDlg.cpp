@@ -4,6 +4,7 @@
 #include "AutoStartEntry.h"
 #include "KeyboardOptionsPage.h"
 #include "NetworkOptionsPage.h"
+#include "engine/api/NetworkMode.h"
 #include "platform/resources/ResourceDir.h"
 #include "ui_UserOptionDlg.h"
 
@@ -93,7 +94,7 @@ UserOptionDlg::UserOptionDlg(QWidget* parent, int networkMode) : QDialog(parent)
 
     ui->labelDisableTutorial->setText(QStringLiteral("DISABLE GESTURES AT THE START"));
     keyboard_->updateActions();
-    if (networkMode == 2) enableSourceTabs(false);
+    if (networkMode == Network::Destination) enableSourceTabs(false);
 }
 
 UserOptionDlg::~UserOptionDlg() {

@@ -1,6 +1,5 @@
 #include "TrayOptions.h"
 
-#include "actions/ActionMgr.h"
 #include "app/options/UserOptionDlg.h"
 #include "engine/VelmoListener.h"
 
@@ -32,7 +31,7 @@ void TrayOptions::open() {
     if (!optionsOpen_) {
         options_ = new UserOptionDlg(nullptr, engine_.getNetworkMode());
         options_->setParent(this);
-        initParameters();
+        initParameters(engine_.getNetworkMode());
         rememberImmediateOptions();
         options_->initConnections();
         connect(options_, SIGNAL(optionClosed()), this, SLOT(setOptionClosed()));
@@ -49,7 +48,7 @@ void TrayOptions::open() {
     options_->activateWindow();
 }
 
-void TrayOptions::initParameters() {
+void TrayOptions::initParameters(int networkMode) {
     UserOptionDlg* d = options_;
     EngineQueries& l = engine_;
     // A fill sets every value itself: the presets of a plane are for the user's choice only.
@@ -79,9 +78,8 @@ void TrayOptions::initParameters() {
     d->setCursorPosOffset(static_cast<int>(l.GetUserParam(CursorPosOffset)));
     d->setAutoHandMotionScaleFactor(l.GetUserParam(AutoHandMotionScaleFactor));
     d->setSendStats(l.GetUserParam(SendStats));
-    const int mode = static_cast<int>(l.GetUserParam(NetworkMode));
-    d->setNetworkMode(mode);
-    emit networkModeFilled(mode);
+    d->setNetworkMode(networkMode);
+    emit networkModeFilled(networkMode);
     d->setDestinationIpAddress1(l.GetUserParam(DestinationIpAddress1));
     d->setDestinationIpAddress2(l.GetUserParam(DestinationIpAddress2));
     d->setDestinationIpAddress3(l.GetUserParam(DestinationIpAddress3));
@@ -130,7 +128,6 @@ void TrayOptions::save() {
     l.SetUserParam(d->getCursorPosOffset(), CursorPosOffset);
     l.SetUserParam(d->getAutoHandMotionScaleFactor(), AutoHandMotionScaleFactor);
     l.SetUserParam(d->getSendStats(), SendStats);
-    l.SetUserParam(static_cast<float>(d->getNetworkMode()), NetworkMode);
     l.SetUserParam(d->getDestinationIpAddress1(), DestinationIpAddress1);
     l.SetUserParam(d->getDestinationIpAddress2(), DestinationIpAddress2);
     l.SetUserParam(d->getDestinationIpAddress3(), DestinationIpAddress3);
@@ -152,9 +149,9 @@ void TrayOptions::save() {
     if (l.WriteParameters() != 0) qWarning() << "COULD NOT WRITE THE SETTINGS FILE";
     emit destinationStored();
     listener_.setMouseParam(true);
-    if (l.getNetworkMode() == ActionMgr::Source) {
-        listener_.sendParams();
-        listener_.sendAudioGraphicParam();
+    if (l.getNetworkMode() == Network::Source) {
+        engine_.sendParams();
+        engine_.sendAudioGraphicParam();
     }
     rememberImmediateOptions();
 }
@@ -162,12 +159,11 @@ void TrayOptions::save() {
 void TrayOptions::restore() {
     if (!optionsOpen_) return;
     // The network mode and the alternative pointer act while the dialog is open; Cancel takes
-    // them back to what was last confirmed.
-    engine_.SetUserParam(confirmedNetworkMode_, NetworkMode);
+    // them back to what was last confirmed (the mode through the fill, which the relay follows).
     engine_.SetUserParam(confirmedAlternativeCursor_, AlternativeMouseCursor);
     engine_.DecodeParameters(engine_.IsAdmin());
     options_->deleteAllTableKeyboardAction();
-    initParameters();
+    initParameters(confirmedNetworkMode_);
 }
 
 void TrayOptions::restoreDefault() {
@@ -175,7 +171,8 @@ void TrayOptions::restoreDefault() {
     options_->deleteAllKeyboardAction();
     listener_.InitParameters();
     engine_.EncodeParameters();
-    initParameters();
+    // The defaults leave the mode to the relay, which the fill tells of the default.
+    initParameters(Network::Standalone);
     if (engine_.GetUserParam(AutoHandMotionScaleFactor) != 0.0f)
         engine_.AutoScalePointerFactor(engine_.getWidthOfScreen(), engine_.getHeightOfScreen());
     // The defaults are live at once: Cancel keeps them, and the tray's check mark shows the
@@ -186,7 +183,7 @@ void TrayOptions::restoreDefault() {
 }
 
 void TrayOptions::rememberImmediateOptions() {
-    confirmedNetworkMode_ = engine_.GetUserParam(NetworkMode);
+    confirmedNetworkMode_ = engine_.getNetworkMode();
     confirmedAlternativeCursor_ = engine_.GetUserParam(AlternativeMouseCursor);
 }
 
@@ -221,7 +218,7 @@ void TrayOptions::enableOptionsForNetworkMode(int type) {
         bool sourceTabs, address, port, effects;
     };
     static const Groups groups[3] = {{true, false, false, true}, {true, true, true, true}, {false, false, true, false}};
-    if (type < 0 || type > 2) return;
+    if (!Network::isMode(type)) return;
     options_->enableSourceTabs(groups[type].sourceTabs);
     options_->enableDestIp(groups[type].address);
     options_->enableDestPort(groups[type].port);

@@ -51,7 +51,9 @@ public slots:
     void keyboardActionsDeleted(int row);
 
 private:
-    void initParameters();
+    // Fills the dialog from the user table; networkMode is the mode it shows and the tray puts into
+    // effect.
+    void initParameters(int networkMode);
     void rememberImmediateOptions();
 
     VelmoListener& listener_;
@@ -62,6 +64,6 @@ private:
     UserOptionDlg* options_ = nullptr;
     int optionsOpen_ = 0;
     bool filling_ = false;
-    float confirmedNetworkMode_ = 0.0f;
+    int confirmedNetworkMode_ = 0;
     float confirmedAlternativeCursor_ = 0.0f;
 };

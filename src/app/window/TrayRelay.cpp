@@ -4,7 +4,7 @@
 #include "engine/api/EngineQueries.h"
 #include "platform/leap/Leap.h"
 #include "effects/OsxMousePointer.h"
-#include "RelayLink.h"
+#include "relay/Receiver.h"
 #include "relay/RelaySession.h"
 #include "relay/SourceSink.h"
 #include "TrayOptions.h"
@@ -15,27 +15,36 @@
 #include <QThread>
 
 TrayRelay::TrayRelay(VelmoListener& listener, Leap::Controller& controller, TrayOptions& options, Menu menu,
-                     Pointer pointer)
+                     Pointer pointer, std::function<void(const QString& text)> notice)
     : listener_(listener),
       engine_(listener.engine()),
       controller_(controller),
       options_(options),
       menu_(menu),
-      pointer_(std::move(pointer)) {}
+      pointer_(std::move(pointer)),
+      notice_(std::move(notice)) {}
 
 TrayRelay::~TrayRelay() = default;
 
 void TrayRelay::start(ActionMgr* mgr) {
     RelaySession::Wiring wiring;
-    wiring.endpoint = [mgr](int port, SourceSink& source, std::function<void()> pointerRequested) {
-        std::unique_ptr<RelayEndpoint> endpoint;
-        if (mgr) endpoint = std::make_unique<RelayLink>(*mgr, port, source, std::move(pointerRequested));
-        return endpoint;
+    wiring.endpoint = [mgr](int port, SourceSink& source, RelayEndpoint::Events events) {
+        // The receiver carries out a source's commands through the action manager.
+        std::unique_ptr<Receiver> receiver;
+        if (mgr) {
+            receiver = std::make_unique<Receiver>(mgr, mgr, &source, port);
+            receiver->setEvents(std::move(events));
+        }
+        return std::unique_ptr<RelayEndpoint>(std::move(receiver));
     };
-    wiring.storeMode = [this](int mode) { listener_.setNetworkMode(mode); };
+    wiring.portState = [this](int port, bool bound) {
+        QMetaObject::invokeMethod(
+            &gui_, [this, port, bound] { notice_(portText(port, bound)); }, Qt::QueuedConnection);
+    };
+    wiring.storeMode = [this](int mode) { engine_.setNetworkMode(mode); };
     // The destination asked for our pointer parameters: they go out now, the window's after them.
     wiring.pointerRequested = [this] { listener_.setMouseParam(false); };
-    wiring.useSink = [this](EngineSink* sink) { listener_.useSink(sink); };
+    wiring.useSink = [this](EngineSink* sink) { engine_.useSink(sink); };
     wiring.localSink = mgr;
     wiring.effects = [this] {
         SourceSink::Effects e;
@@ -47,12 +56,19 @@ void TrayRelay::start(ActionMgr* mgr) {
     session_ = std::make_unique<RelaySession>(std::move(wiring));
     int port = 0;
     int ip[4] = {0, 0, 0, 0};
-    listener_.relayDestination(&port, ip);
+    engine_.relayDestination(&port, ip);
     session_->start(engine_.getNetworkMode(), port, ip);
     initNetworkMode(engine_.getNetworkMode());
 }
 
 void TrayRelay::stop() { session_.reset(); }
+
+QString TrayRelay::portText(int port, bool bound) {
+    return bound
+               ? QObject::tr("Destination port %1 is open \nand the relay is listening on it").arg(port)
+               : QObject::tr("Destination port %1 is in use by another program \nand the relay waits until it is free")
+                     .arg(port);
+}
 
 QThread* TrayRelay::thread() const { return session_ ? session_->thread() : nullptr; }
 
@@ -60,12 +76,12 @@ SourceSink* TrayRelay::source() const { return session_ ? session_->source() : n
 
 void TrayRelay::setNetworkMode(int index) {
     initNetworkMode(index);
-    if (index == ActionMgr::Standalone || index == ActionMgr::Source) {
+    if (index == Network::Standalone || index == Network::Source) {
         if (controller_.isConnected())
             controller_.setPolicyFlags(controller_.policyFlags() | 1);
         else
             listener_.onDisconnect(controller_);
-    } else if (index == ActionMgr::Destination) {
+    } else if (index == Network::Destination) {
         listener_.setIconStatusOk();
     }
 }
@@ -74,19 +90,17 @@ void TrayRelay::retarget() {
     if (!session_) return;
     int port = 0;
     int ip[4] = {0, 0, 0, 0};
-    listener_.relayDestination(&port, ip);
+    engine_.relayDestination(&port, ip);
     session_->retarget(port, ip);
 }
 
 void TrayRelay::initNetworkMode(int type) {
-    if (session_) {
-        session_->setMode(type);
-    } else {
-        listener_.setNetworkMode(type);
-    }
+    // The session is the mode's one writer; before the start and after the stop there is no relay.
+    if (!session_) return;
+    session_->setMode(type);
     engine_.EncodeParameters();
-    if (type < ActionMgr::Standalone || type > ActionMgr::Destination) return;
-    const bool destination = type == ActionMgr::Destination;
+    if (!Network::isMode(type)) return;
+    const bool destination = type == Network::Destination;
     if (destination) {
         qDebug().noquote() << "Destination sending resolution";
         // A source may ask for the pointer window at any time: have it ready, hidden.
@@ -94,7 +108,7 @@ void TrayRelay::initNetworkMode(int type) {
     }
     // Neither a source nor a destination shows the pointer window on this desktop.
     OsxMousePointer* pointer = pointer_.window();
-    if (pointer && type != ActionMgr::Standalone) pointer->hide();
+    if (pointer && type != Network::Standalone) pointer->hide();
 
     // A destination takes its actions from the network: nothing to practise, pause or notify here.
     menu_.pause->setEnabled(!destination);

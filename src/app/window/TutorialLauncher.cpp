@@ -2,15 +2,14 @@
 
 #include "tutorial/host/TutorialModuleLoader.h"
 #include "tutorial/api/TutorialSession.h"
-#include "engine/VelmoListener.h"
+#include "engine/api/TutorialEngine.h"
 
 #include <QDebug>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 
-TutorialLauncher::TutorialLauncher(VelmoListener& listener, TutorialEngine& engine)
-    : listener_(listener), tutorialEngine_(engine) {}
+TutorialLauncher::TutorialLauncher(TutorialEngine& engine) : tutorialEngine_(engine) {}
 
 TutorialLauncher::~TutorialLauncher() {
     // Its closed signal deletes the visualiser (renderer first, then the window).

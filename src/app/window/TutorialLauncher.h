@@ -8,7 +8,6 @@
 class QWidget;
 class TutorialEngine;
 class TutorialSession;
-class VelmoListener;
 
 // The tray's 3D tutorial: the module is opened on first use, and one tutorial at a time is open,
 // its renderer reading engine. The tray hears back through the two signals.
@@ -16,7 +15,7 @@ class TutorialLauncher : public QObject {
     Q_OBJECT
 
 public:
-    TutorialLauncher(VelmoListener& listener, TutorialEngine& engine);
+    explicit TutorialLauncher(TutorialEngine& engine);
     // Closes an open tutorial and its message.
     ~TutorialLauncher() override;
 
@@ -45,7 +44,6 @@ private:
     // One message about a tutorial that could not run, replacing the one shown before.
     void showTutorialMessage(const QString& text);
 
-    VelmoListener& listener_;
     TutorialEngine& tutorialEngine_;
     int tutorialOpen_ = 0;
     QWidget* tutorialWindow_ = nullptr;

@@ -53,13 +53,14 @@ VelmoWindow::VelmoWindow() : QDialog(nullptr) {
     createActions();
     createTrayIcon();
     connect(trayIcon_, &QSystemTrayIcon::activated, this, &VelmoWindow::iconActivated);
-    tutorialLauncher_ = std::make_unique<TutorialLauncher>(listener_, engine_);
+    tutorialLauncher_ = std::make_unique<TutorialLauncher>(engine_);
     connect(tutorialLauncher_.get(), &TutorialLauncher::pointerWanted, this, &VelmoWindow::initPointer);
     trayOptions_ = std::make_unique<TrayOptions>(listener_, controller_, notifyClicksAction_);
     connect(tutorialLauncher_.get(), &TutorialLauncher::optionsRequested, trayOptions_.get(), &TrayOptions::open);
     relay_ = std::make_unique<TrayRelay>(
         listener_, controller_, *trayOptions_, TrayRelay::Menu{pauseAction_, notifyClicksAction_, tutorialAction_},
-        TrayRelay::Pointer{[this] { initPointer(); }, [this] { return mousePointer_; }});
+        TrayRelay::Pointer{[this] { initPointer(); }, [this] { return mousePointer_; }},
+        [this](const QString& text) { say(QStringLiteral("TRAY NOTICE"), text); });
     connect(trayOptions_.get(), &TrayOptions::networkModeFilled, this,
             [this](int mode) { relay_->initNetworkMode(mode); });
     connect(trayOptions_.get(), &TrayOptions::networkModeChanged, this, &VelmoWindow::setNetworkMode);
@@ -83,7 +84,7 @@ VelmoWindow::VelmoWindow() : QDialog(nullptr) {
     connect(gesturesDelay_, &QTimer::timeout, this, &VelmoWindow::gestures);
     // The engine's start makes its sink from the settings it has just read: the action manager,
     // whose pointer device and keyboard post on this program's desktop.
-    listener_.setSinkFactory(
+    engine_.setSinkFactory(
         ActionMgr::factory(desktop_, releaseKeyTimer_, [this](ActionMgr* made) { actionMgr_ = made; }));
 
     // The engine starts inside addListener: its action manager, pointer device and keyboard exist
@@ -121,7 +122,7 @@ VelmoWindow::VelmoWindow() : QDialog(nullptr) {
     createConnections();
     // Log-out may end the session before any quit reaches us: nothing stays held past it.
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        connect(gui, &QGuiApplication::commitDataRequest, this, [this] { listener_.releaseHeldInput(); });
+        connect(gui, &QGuiApplication::commitDataRequest, this, [this] { engine_.releaseHeldActions(); });
     splash();
 
     if (engine_.IsSendingStats()) {
@@ -148,7 +149,7 @@ VelmoWindow::VelmoWindow() : QDialog(nullptr) {
 
 void VelmoWindow::letGoAndSave() {
     // First: the rest of the shut-down may take a while, and the hand cannot let go any more.
-    listener_.releaseHeldInput();
+    engine_.releaseHeldActions();
     if (relaySource() && engine_.IsAlternativeMousePointer()) relaySource()->DeleteMousePointer();
     // At every exit, so that menu toggles persist without the options dialog.
     if (engine_.WriteParameters() != 0) qWarning() << "COULD NOT WRITE THE SETTINGS FILE";
@@ -301,12 +302,13 @@ void VelmoWindow::setEvent(unsigned int index) {
         setTrayIcon(false);
     else if (!engine_.IsPaused())
         setTrayIcon(true);
-    trayIcon_->setToolTip(messages_[index]);
-    qDebug().noquote()
-        << QStringLiteral("TRAY EVENT %1 %2: %3")
-               .arg(index)
-               .arg(iconGreen_ ? "GREEN" : "GRAY")
-               .arg(QString(messages_[index]).replace(QStringLiteral(" \n"), QStringLiteral(" ")).replace('\n', ' '));
+    say(QStringLiteral("TRAY EVENT %1 %2").arg(index).arg(iconGreen_ ? "GREEN" : "GRAY"), messages_[index]);
+}
+
+void VelmoWindow::say(const QString& tag, const QString& text) {
+    trayIcon_->setToolTip(text);
+    qDebug().noquote() << tag + QStringLiteral(": ") +
+                              QString(text).replace(QStringLiteral(" \n"), QStringLiteral(" ")).replace('\n', ' ');
 
     if (!balloonOpen_) {
         balloon_ = new NotificationWindow(nullptr, 0, 0, NotificationWindow::Balloon);
@@ -314,7 +316,7 @@ void VelmoWindow::setEvent(unsigned int index) {
         connect(balloonTimer_, SIGNAL(timeout()), balloon_, SLOT(hide()), Qt::UniqueConnection);
         balloonOpen_ = 1;
     }
-    balloon_->setMsg(messages_[index]);
+    balloon_->setMsg(text);
     balloon_->show();
     balloonTimer_->setInterval(balloonTimeMs);
     balloonTimer_->setSingleShot(true);
@@ -453,7 +455,7 @@ void VelmoWindow::applyAlternativeMouseCursor(bool show) {
     engine_.SetUserParam(dialog ? dialog->getAlternativeMouseCursor() : (show ? 1.0f : 0.0f), AlternativeMouseCursor);
     engine_.DecodeParameters(0);
     if (show) initPointer();
-    if (engine_.getNetworkMode() == ActionMgr::Source) {
+    if (engine_.getNetworkMode() == Network::Source) {
         listener_.setMouseParam(true);
     } else {
         if (mousePointer_) show ? mousePointer_->show() : mousePointer_->hide();
@@ -476,5 +478,5 @@ void VelmoWindow::initPointer() {
         pointerOpen_ = 1;
     }
     qDebug().noquote() << "CHECKING ALTERNATIVE POINTER - " << engine_.IsAlternativeMousePointer();
-    if (engine_.IsAlternativeMousePointer() && engine_.getNetworkMode() == ActionMgr::Standalone) mousePointer_->show();
+    if (engine_.IsAlternativeMousePointer() && engine_.getNetworkMode() == Network::Standalone) mousePointer_->show();
 }

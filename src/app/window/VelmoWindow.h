@@ -133,6 +133,8 @@ private:
     // What every end of the program does first: let go of held input and save the settings.
     void letGoAndSave();
     void applyAlternativeMouseCursor(bool show);
+    // text in the tool-tip and the balloon, and in the log after tag.
+    void say(const QString& tag, const QString& text);
 
     void createActions();
     void createTrayIcon();
