@@ -4,14 +4,14 @@
 #include <QRect>
 #include <QSize>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
-#include <sys/time.h>
 
 #include "engine/api/ActionTypes.h"
+#include "platform/desktop/api/Desktop.h"
 
-class Desktop;
 class MultiMonitor;
 class AlternativePointer;
 
@@ -30,7 +30,8 @@ public:
     // The pointer space in root pixels: its size as the two above, its origin where it lies on the
     // desktop (the main display's corner with only-primary-display on).
     QRect pointerSpace();
-    double getTimeDiff(timeval* t1, timeval* t2);
+    // Milliseconds from t1 to t2 (times since one epoch), negative when t2 is earlier.
+    double getTimeDiff(std::chrono::microseconds t1, std::chrono::microseconds t2);
     void getLoc(int* x, int* y);
     int isRelative();
     int isAlternativeMousePointer();
@@ -51,8 +52,6 @@ public:
     // Lets go of every button this object holds down, without effects or notifications (tracking
     // gone, pause, quit). Safe from any thread.
     void releaseAllButtons();
-    // X buttons (1 left, 2 middle, 3 right) held down by this object, one bit each (1 << button).
-    unsigned heldButtons() const;
 
     // Wheel notches per turn of the forefinger circle at a wheel scale factor of 1.0.
     static constexpr float kNotchesPerTurn = 10.0f;
@@ -75,7 +74,7 @@ private:
     QSize refreshPointerSpace();
     void refreshOrigin();
     void clampToSpace(long long* x, long long* y) const;
-    void pressButton(int xButton, bool press);
+    void pressButton(Desktop::Button button, bool press);
 
     Desktop& desktop_;
     mutable std::mutex mutex_;  // the fields below
@@ -96,9 +95,9 @@ private:
     double lastY_ = 0.0;
 
     std::mutex logMutex_;
-    mutable std::mutex buttonMutex_;  // a button's post and its bit change together
-    unsigned heldButtons_ = 0;
-    std::mutex monitorMutex_;  // the display object is not for two threads at once
+    std::mutex buttonMutex_;    // a button's post and its bit change together
+    unsigned heldButtons_ = 0;  // one bit per Desktop::Button
+    std::mutex monitorMutex_;   // the display object is not for two threads at once
     MultiMonitor* monitor_;
     std::atomic<AlternativePointer*> pointer_{nullptr};
 };

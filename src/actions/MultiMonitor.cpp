@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "platform/desktop/Desktop.h"
+#include "platform/desktop/api/Desktop.h"
 
 namespace {
 

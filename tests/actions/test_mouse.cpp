@@ -65,7 +65,7 @@ protected:
     void SetUp() override { MultiMonitor::useQtScreens(); }
     void TearDown() override {
         MultiMonitor::useQtScreens();
-        for (int b = 1; b <= 3; ++b) testDesktop().button(b, false);
+        for (int b = 1; b <= 3; ++b) testDesktop().xButton(b, false);
         testDesktop().sync();
     }
 };
@@ -281,10 +281,10 @@ TEST_F(MouseTest, CursorHideAndShowReachTheServerOnce) {
 
 TEST_F(MouseTest, TimeDifferenceInMilliseconds) {
     std::unique_ptr<Mouse> m(makeMouse());
-    timeval a{100, 250000}, b{101, 750000};
-    EXPECT_DOUBLE_EQ(m->getTimeDiff(&a, &a), 0.0);
-    EXPECT_DOUBLE_EQ(m->getTimeDiff(&a, &b), 1500.0);
-    EXPECT_DOUBLE_EQ(m->getTimeDiff(&b, &a), -1500.0);
+    const std::chrono::microseconds a(100250000), b(101750000);
+    EXPECT_DOUBLE_EQ(m->getTimeDiff(a, a), 0.0);
+    EXPECT_DOUBLE_EQ(m->getTimeDiff(a, b), 1500.0);
+    EXPECT_DOUBLE_EQ(m->getTimeDiff(b, a), -1500.0);
 }
 
 TEST_F(MouseTest, LogLinesPlainAndEnciphered) {
