@@ -113,16 +113,15 @@ void Keyboard::emulateKeyOsx(int key, bool isVirtual, int release, unsigned shor
     desktop_.key(k, release == 0);
 }
 
-void Keyboard::shortcut(keyButton button, QString keys, bool osKey, QString name, bool) {
+void Keyboard::shortcut(keyButton button, QString keys, bool, QString name, bool) {
     KeyNames::Combination combo;
     if (!KeyNames::parse(keys, &combo)) return;
 
-    // Modifiers in text order, then Super for the OS key, then Shift when the key needs it.
+    // Modifiers in text order, then Shift when the key needs it.
     std::vector<int> modifiers;
     for (int m : combo.modifiers) {
         if (!contains(modifiers, m)) modifiers.push_back(m);
     }
-    if (osKey && !contains(modifiers, Qt::Key_Meta)) modifiers.push_back(Qt::Key_Meta);
     const int key = combo.key;
     if (key) {
         const Desktop::KeyReach reach = desktop_.keyReach(key);

@@ -21,6 +21,8 @@ public:
     Keyboard(Desktop& desktop, QTimer* releaseTimer, bool flag);
     ~Keyboard() override;
 
+    // osKey, the "FN KEY" box, adds no key: a function key needs no modifier here (a laptop's fn
+    // key is its keyboard's own business), so the keys go out as recorded.
     void shortcut(keyButton button, QString keys, bool osKey, QString name, bool);
     void runReleaseKeyTimer();
     // Key of one key of a sequence: a named key's Qt key code (isVirtual), a character's code in

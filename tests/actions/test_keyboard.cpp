@@ -81,9 +81,10 @@ TEST_F(KeyboardTest, ShortcutHoldsItsKeysUntilRelease) {
     k.shortcut(Keyboard::KeyRelease, "Ctrl+Tab", false, "SWITCH", false);
     EXPECT_TRUE(keysDown().empty());
 
-    // The OS-key flag adds Super; a character needing Shift gets it.
+    // The OS-key flag ("FN KEY") adds nothing: a function key needs no modifier here. A character
+    // needing Shift gets it.
     k.shortcut(Keyboard::KeyPress, "Alt+F4", true, "CLOSE", false);
-    EXPECT_EQ(keysDown(), codes({XK_Alt_L, XK_Super_L, XK_F4}));
+    EXPECT_EQ(keysDown(), codes({XK_Alt_L, XK_F4}));
     k.shortcut(Keyboard::KeyRelease, "Alt+F4", true, "CLOSE", false);
     k.shortcut(Keyboard::KeyPress, "Ctrl+!", false, "BANG", false);
     EXPECT_EQ(keysDown(), codes({XK_Control_L, XK_Shift_L, XK_1}));
