@@ -78,17 +78,19 @@ Mouse::~Mouse() {
     delete monitor_;
 }
 
-int Mouse::getWidthOfScreen() { return refreshPointerSpace().width(); }
+int Mouse::getWidthOfScreen() { return pointerSpace().width(); }
 
-int Mouse::getHeightOfScreen() { return refreshPointerSpace().height(); }
+int Mouse::getHeightOfScreen() { return pointerSpace().height(); }
 
 QRect Mouse::pointerSpace() {
-    refreshPointerSpace();
-    std::lock_guard<std::mutex> lock(mutex_);
-    return QRect(originX_, originY_, width_, height_);
-}
-
-QSize Mouse::refreshPointerSpace() {
+    // Asked for several times a frame: while the screens and the switch are as they were at the
+    // last look, the space is too.
+    const MultiMonitor::Generation screens = MultiMonitor::screensGeneration();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (screens != 0 && screens == spaceGeneration_ && onlyPrimaryDisplay_ == spacePrimary_)
+            return QRect(originX_, originY_, width_, height_);
+    }
     std::lock_guard<std::mutex> monitorLock(monitorMutex_);
     bool primary;
     {
@@ -102,7 +104,9 @@ QSize Mouse::refreshPointerSpace() {
     width_ = size.width();
     height_ = size.height();
     monitor_->pointerSpaceOrigin(primary, &originX_, &originY_);
-    return size;
+    spaceGeneration_ = monitor_->generation();
+    spacePrimary_ = primary;
+    return QRect(originX_, originY_, width_, height_);
 }
 
 double Mouse::getTimeDiff(std::chrono::microseconds t1, std::chrono::microseconds t2) {

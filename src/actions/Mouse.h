@@ -13,6 +13,7 @@
 #include "platform/desktop/api/Desktop.h"
 
 class MultiMonitor;
+
 class AlternativePointer;
 
 // The local pointer device: pointer space, pointer location, cursor hiding, the alternative pointer
@@ -28,7 +29,8 @@ public:
     int getWidthOfScreen();
     int getHeightOfScreen();
     // The pointer space in root pixels: its size as the two above, its origin where it lies on the
-    // desktop (the main display's corner with only-primary-display on).
+    // desktop (the main display's corner with only-primary-display on). The displays are looked at
+    // again only when the screens have changed (or are not known yet).
     QRect pointerSpace();
     // Milliseconds from t1 to t2 (times since one epoch), negative when t2 is earlier.
     double getTimeDiff(std::chrono::microseconds t1, std::chrono::microseconds t2);
@@ -70,9 +72,6 @@ signals:
     void playEffect(int value);
 
 private:
-    // Re-reads the displays: the pointer space's size and origin follow the current layout.
-    QSize refreshPointerSpace();
-    void refreshOrigin();
     void clampToSpace(long long* x, long long* y) const;
     void pressButton(Desktop::Button button, bool press);
 
@@ -90,6 +89,8 @@ private:
     int height_ = 0;
     int originX_ = 0;  // root coordinates of the pointer space's top-left corner
     int originY_ = 0;
+    std::uint64_t spaceGeneration_ = 0;  // the screens the space above was taken from (MultiMonitor)
+    bool spacePrimary_ = false;
     std::int32_t wheelAccumulator_ = 0;  // notches posted for the current circle
     double lastX_ = 0.0;
     double lastY_ = 0.0;
