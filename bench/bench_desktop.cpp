@@ -1,5 +1,9 @@
 #include <benchmark/benchmark.h>
 
+#include <QGuiApplication>
+#include <memory>
+
+#include "actions/ActionMgr.h"
 #include "actions/Mouse.h"
 #include "platform/desktop/X11Backend.h"
 
@@ -72,6 +76,44 @@ void BM_MouseWheelOneNotch(benchmark::State& state) {
 }
 BENCHMARK(BM_MouseWheelOneNotch);
 
+// The pointer space as the engine asks for it at each frame's start, on the GUI thread's screens.
+void BM_PointerSpaceQuery(benchmark::State& state) {
+    if (!haveServer(state)) return;
+    ActionMgr mgr(desktop(), ActionMgr::actionMgrData(), nullptr);
+    int w = 0, h = 0;
+    for (auto _ : state) {
+        mgr.pointerSpace(&w, &h);
+        benchmark::DoNotOptimize(w + h);
+    }
+}
+BENCHMARK(BM_PointerSpaceQuery);
+
+// A standalone frame's desktop work: its write scope, the pointer space, the move and the edge
+// check after it. Beside BM_BackendPointerMove, the post alone.
+void BM_LocalFramePointerWork(benchmark::State& state) {
+    if (!haveServer(state)) return;
+    ActionMgr mgr(desktop(), ActionMgr::actionMgrData(), nullptr);
+    int w = 0, h = 0;
+    long long i = 0;
+    for (auto _ : state) {
+        mgr.beginFrame();
+        mgr.pointerSpace(&w, &h);
+        mgr.MousePointerMove(100 + int(i & 511), 100 + int((i >> 3) & 255), 0, 0);
+        mgr.endFrame();
+        ++i;
+    }
+    desktop().sync();
+}
+BENCHMARK(BM_LocalFramePointerWork);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // The program's screens come from Qt on its GUI thread; this thread is it.
+    std::unique_ptr<QGuiApplication> app;
+    if (desktop().isOpen()) app = std::make_unique<QGuiApplication>(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -83,12 +83,6 @@ ALLOWED = {
     "velmo-mouse": BELOW_APP + ["velmo_app_parts", "velmo_options", "velmo_window", "velmo-tutorial"],
 }
 
-# Transitional, each while its folder is missing. Delete the entry once the desktop's interface
-# lives in src/platform/desktop/api: then the actions use velmo_desktop_api only.
-UNTIL_FOLDER_EXISTS = {
-    "src/platform/desktop/api": {"velmo_actions": ["velmo_desktop"]},
-}
-
 MAX_LINES = 500
 SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".cc")
 # Our code outside the layers: nothing in src/ may use it.
@@ -104,16 +98,6 @@ def layer_of(rel):
         if (rel == folder or rel.startswith(folder + "/")) and (best is None or len(folder) > len(best[0])):
             best = (folder, lib)
     return best[1] if best else None
-
-
-def rules(root):
-    """ALLOWED with the transitional entries whose folder is still missing."""
-    allowed = {lib: list(uses) for lib, uses in ALLOWED.items()}
-    for folder, extra in UNTIL_FOLDER_EXISTS.items():
-        if not os.path.isdir(os.path.join(root, folder)):
-            for lib, uses in extra.items():
-                allowed[lib] += uses
-    return allowed
 
 
 def tree_files(root):
@@ -328,7 +312,7 @@ def main():
     tree = list(tree_files(root))
     sources = [rel for rel in tree if rel.startswith("src/") and rel.endswith(SOURCE_SUFFIXES)]
     cmake_lists = [rel for rel in tree if os.path.basename(rel) == "CMakeLists.txt"]
-    allowed = rules(root)
+    allowed = ALLOWED
     check_includes(root, tree, sources, allowed, out)
     check_include_dirs(root, cmake_lists, out)
     if not args.no_links:

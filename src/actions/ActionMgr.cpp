@@ -3,7 +3,7 @@
 #include <QDebug>
 #include <QThread>
 
-#include "platform/desktop/Desktop.h"
+#include "platform/desktop/api/Desktop.h"
 #include "Keyboard.h"
 #include "Mouse.h"
 #include "ScreenEdgeDetector.h"

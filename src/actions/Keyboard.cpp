@@ -1,14 +1,11 @@
 #include "Keyboard.h"
 
+#include <QChar>
 #include <algorithm>
 
 #include "SoundCodes.h"
 #include "KeyNames.h"
-#include "platform/desktop/Desktop.h"
-
-#define XK_MISCELLANY
-#define XK_LATIN1
-#include <X11/keysymdef.h>
+#include "platform/desktop/api/Desktop.h"
 
 const char* const Keyboard::kAppSwitcherName = "APP SWITCHER";
 
@@ -17,40 +14,28 @@ namespace {
 // Names the key table knows directly; the rest go through Qt's own key names.
 struct NameEntry {
     const char* name;
-    unsigned long keysym;
+    int key;
 };
 const NameEntry kNames[] = {
-    {"Del", XK_Delete},
-    {"Home", XK_Home},
-    {"End", XK_End},
-    {"Left", XK_Left},
-    {"Up", XK_Up},
-    {"Right", XK_Right},
-    {"Down", XK_Down},
-    {"PgUp", XK_Page_Up},
-    {"PgDown", XK_Page_Down},
-    {"Shift", XK_Shift_L},
-    {"Ctrl", XK_Control_L},
-    {"Meta", XK_Super_L},
-    {"Alt", XK_Alt_L},
-    {"CapsLock", XK_Caps_Lock},
-    {"Ins", XK_Insert},
-    {"Pause", XK_Pause},
-    {"Print", XK_Print},
-    {"SysReq", XK_Sys_Req},
-    {"Clear", XK_Clear},
-    {"NumLock", XK_Num_Lock},
-    {"Super_L", XK_Super_L},
-    {"Super_R", XK_Super_R},
-    {"Menu", XK_Menu},
-    {"Hyper_L", XK_Hyper_L},
-    {"Hyper_R", XK_Hyper_R},
+    {"Del", Qt::Key_Delete},      {"Home", Qt::Key_Home},
+    {"End", Qt::Key_End},         {"Left", Qt::Key_Left},
+    {"Up", Qt::Key_Up},           {"Right", Qt::Key_Right},
+    {"Down", Qt::Key_Down},       {"PgUp", Qt::Key_PageUp},
+    {"PgDown", Qt::Key_PageDown}, {"Shift", Qt::Key_Shift},
+    {"Ctrl", Qt::Key_Control},    {"Meta", Qt::Key_Meta},
+    {"Alt", Qt::Key_Alt},         {"CapsLock", Qt::Key_CapsLock},
+    {"Ins", Qt::Key_Insert},      {"Pause", Qt::Key_Pause},
+    {"Print", Qt::Key_Print},     {"SysReq", Qt::Key_SysReq},
+    {"Clear", Qt::Key_Clear},     {"NumLock", Qt::Key_NumLock},
+    {"Super_L", Qt::Key_Super_L}, {"Super_R", Qt::Key_Super_R},
+    {"Menu", Qt::Key_Menu},       {"Hyper_L", Qt::Key_Hyper_L},
+    {"Hyper_R", Qt::Key_Hyper_R},
 };
 
-struct PostedKey {
-    unsigned long keysym;
-    int keycode;
-};
+// The Qt key that types a character (letters by their upper-case key).
+int keyOfChar(int c) { return QChar(c).toUpper().unicode(); }
+
+bool contains(const std::vector<int>& keys, int key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); }
 
 }  // namespace
 
@@ -62,10 +47,10 @@ Keyboard::~Keyboard() {
     releaseAll();
 }
 
-void Keyboard::post(int keycode, bool down) {
-    desktop_.key(keycode, down);
-    auto it = std::find(downKeys_.begin(), downKeys_.end(), keycode);
-    if (down && it == downKeys_.end()) downKeys_.push_back(keycode);
+void Keyboard::post(int key, bool down) {
+    desktop_.key(key, down);
+    auto it = std::find(downKeys_.begin(), downKeys_.end(), key);
+    if (down && it == downKeys_.end()) downKeys_.push_back(key);
     if (!down && it != downKeys_.end()) downKeys_.erase(it);
 }
 
@@ -81,11 +66,6 @@ void Keyboard::releaseAll() {
     releaseAllLocked();
 }
 
-std::vector<int> Keyboard::heldKeys() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return downKeys_;
-}
-
 bool Keyboard::isAppSwitcherActive() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return appSwitcherActive;
@@ -97,7 +77,7 @@ int Keyboard::qtKeyToAscii(unsigned int key, bool* isVirtual, QString name, bool
         for (const NameEntry& e : kNames) {
             if (name == QLatin1String(e.name)) {
                 *isVirtual = true;
-                return int(e.keysym);
+                return e.key;
             }
         }
         if (name.size() >= 2 && name[0] == 'F') {
@@ -105,65 +85,57 @@ int Keyboard::qtKeyToAscii(unsigned int key, bool* isVirtual, QString name, bool
             const int n = name.mid(1).toInt(&ok);
             if (ok && n >= 1 && n <= 35) {
                 *isVirtual = true;
-                return int(XK_F1 + (n - 1));
+                return Qt::Key_F1 + (n - 1);
             }
         }
         if (name == "Direction_L" || name == "Direction_R") return 0;
     }
-    bool named = false;
-    const unsigned long sym = KeyNames::keysymForQtKey(key, &named);
-    *isVirtual = named && sym != 0;
-    return int(sym);
+    // Characters as themselves, letters in lower case; Shift is a key of its own.
+    if ((key >= 0x21 && key <= 0x7E) || (key >= 0xA0 && key <= 0xFF)) return QChar(int(key)).toLower().unicode();
+    if (key == unsigned(Qt::Key_Space) || key >= unsigned(Qt::Key_Escape)) {
+        *isVirtual = key != unsigned(Qt::Key_unknown);
+        return *isVirtual ? int(key) : 0;
+    }
+    return 0;
 }
 
 unsigned short Keyboard::keyCodeForChar(char c) {
-    const unsigned long sym = static_cast<unsigned char>(c);
-    bool shifted = false;
-    const int kc = desktop_.keycodeForKeysym(sym, &shifted);
-    if (kc == 0 || shifted) return 0xFFFF;
-    return static_cast<unsigned short>(kc);
+    const int key = keyOfChar(static_cast<unsigned char>(c));
+    if (desktop_.keyReach(key) != Desktop::KeyReach::Plain) return 0xFFFF;
+    return static_cast<unsigned short>(key);
 }
 
 void Keyboard::emulateKeyOsx(int key, bool isVirtual, int release, unsigned short) {
     if (key <= 0) return;
-    // Characters below 0x100 are their own keysyms, so both kinds go through the same lookup.
-    (void)isVirtual;
-    const int kc = desktop_.keycodeForKeysym(static_cast<unsigned long>(key));
-    if (kc == 0) return;  // the layout cannot type it: post nothing
-    desktop_.key(kc, release == 0);
+    const int k = isVirtual ? key : keyOfChar(key);
+    // A key the layout cannot type posts nothing.
+    if (desktop_.keyReach(k) == Desktop::KeyReach::NoKey) return;
+    desktop_.key(k, release == 0);
 }
 
-void Keyboard::shortcut(keyButton button, QString keys, bool osKey, QString name, bool) {
+void Keyboard::shortcut(keyButton button, QString keys, bool, QString name, bool) {
     KeyNames::Combination combo;
     if (!KeyNames::parse(keys, &combo)) return;
-    Desktop& x = desktop_;
 
-    // Modifiers in text order, then Super for the OS key, then Shift when the key needs it.
-    std::vector<unsigned long> modifiers;
-    for (unsigned long m : combo.modifiers) {
-        if (std::find(modifiers.begin(), modifiers.end(), m) == modifiers.end()) modifiers.push_back(m);
+    // Modifiers in text order, then Shift when the key needs it.
+    std::vector<int> modifiers;
+    for (int m : combo.modifiers) {
+        if (!contains(modifiers, m)) modifiers.push_back(m);
     }
-    if (osKey && std::find(modifiers.begin(), modifiers.end(), XK_Super_L) == modifiers.end()) {
-        modifiers.push_back(XK_Super_L);
-    }
-    PostedKey main{combo.key, 0};
-    if (combo.key) {
-        bool shifted = false;
-        main.keycode = x.keycodeForKeysym(combo.key, &shifted);
-        if (main.keycode == 0) return;
-        if (shifted && std::find(modifiers.begin(), modifiers.end(), XK_Shift_L) == modifiers.end()) {
-            modifiers.push_back(XK_Shift_L);
-        }
+    const int key = combo.key;
+    if (key) {
+        const Desktop::KeyReach reach = desktop_.keyReach(key);
+        if (reach == Desktop::KeyReach::NoKey) return;
+        if (reach == Desktop::KeyReach::Shifted && !contains(modifiers, Qt::Key_Shift))
+            modifiers.push_back(Qt::Key_Shift);
     }
     const bool appSwitcher = name == QLatin1String(kAppSwitcherName);
     // The switcher's key-less release lets go of what it holds, whatever modifiers the text names.
-    const bool releaseHeld = appSwitcher && button == KeyRelease && main.keycode == 0;
-    std::vector<PostedKey> mods;
-    for (unsigned long m : modifiers) {
-        if (releaseHeld) break;
-        const int kc = x.keycodeForKeysym(m);
-        if (kc == 0) return;  // an unmappable part would make it a different shortcut
-        mods.push_back(PostedKey{m, kc});
+    const bool releaseHeld = appSwitcher && button == KeyRelease && key == 0;
+    if (releaseHeld) modifiers.clear();
+    for (int m : modifiers) {
+        // An unmappable part would make it a different shortcut.
+        if (desktop_.keyReach(m) == Desktop::KeyReach::NoKey) return;
     }
 
     bool startTimer = false;
@@ -171,35 +143,31 @@ void Keyboard::shortcut(keyButton button, QString keys, bool osKey, QString name
         std::lock_guard<std::mutex> lock(mutex_);
         if (button == KeyPress) {
             if (!appSwitcher || !appSwitcherActive) {
-                for (const PostedKey& m : mods) post(m.keycode, true);
+                for (int m : modifiers) post(m, true);
             }
             if (appSwitcher && !appSwitcherActive) {
                 appSwitcherActive = true;
-                heldModifiers_.clear();
-                for (const PostedKey& m : mods) heldModifiers_.push_back(m.keysym);
+                heldModifiers_ = modifiers;
             }
-            if (main.keycode) post(main.keycode, true);
+            if (key) post(key, true);
         } else {
-            if (main.keycode) post(main.keycode, false);
+            if (key) post(key, false);
             if (appSwitcher) {
-                if (main.keycode) {
+                if (key) {
                     // The modifiers stay down so the next press moves on in the switcher.
                     startTimer = true;
                 } else {
-                    for (auto it = heldModifiers_.rbegin(); it != heldModifiers_.rend(); ++it) {
-                        const int kc = x.keycodeForKeysym(*it);
-                        if (kc) post(kc, false);
-                    }
+                    for (auto it = heldModifiers_.rbegin(); it != heldModifiers_.rend(); ++it) post(*it, false);
                     heldModifiers_.clear();
                     appSwitcherActive = false;
                 }
             } else {
-                for (auto it = mods.rbegin(); it != mods.rend(); ++it) post(it->keycode, false);
+                for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) post(*it, false);
             }
         }
     }
     if (startTimer) runReleaseKeyTimer();
-    if (main.keycode) {
+    if (key) {
         const int fx = button == KeyPress ? FxKeyPressed : FxKeyReleased;
         desktop_.afterWrite([this, fx] { emit playEffect(fx); });
     }

@@ -7,34 +7,40 @@
 
 #include "AlternativePointer.h"
 #include "platform/crypt/Crypt.h"
-#include "platform/desktop/Desktop.h"
 #include "MultiMonitor.h"
 #include "SoundCodes.h"
 
 namespace {
 
-// X buttons: 1 left, 2 middle, 3 right; 0 for anything else.
-int xButtonOf(actionType button) {
-    switch (button) {
-    case LeftButton:
-        return 1;
-    case MiddleButton:
-        return 2;
-    case RightButton:
-        return 3;
-    default:
-        return 0;
-    }
-}
+constexpr Desktop::Button kButtons[] = {Desktop::Button::Left, Desktop::Button::Middle, Desktop::Button::Right};
 
-const char* buttonName(int xButton) {
-    switch (xButton) {
-    case 1:
+const char* buttonName(Desktop::Button button) {
+    switch (button) {
+    case Desktop::Button::Left:
         return "LEFT";
-    case 2:
+    case Desktop::Button::Middle:
         return "MIDDLE";
     default:
         return "RIGHT";
+    }
+}
+
+unsigned bitOf(Desktop::Button button) { return 1u << static_cast<unsigned>(button); }
+
+// The desktop's button for a button action; false for anything else.
+bool buttonOf(actionType action, Desktop::Button* button) {
+    switch (action) {
+    case LeftButton:
+        *button = Desktop::Button::Left;
+        return true;
+    case MiddleButton:
+        *button = Desktop::Button::Middle;
+        return true;
+    case RightButton:
+        *button = Desktop::Button::Right;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -72,17 +78,19 @@ Mouse::~Mouse() {
     delete monitor_;
 }
 
-int Mouse::getWidthOfScreen() { return refreshPointerSpace().width(); }
+int Mouse::getWidthOfScreen() { return pointerSpace().width(); }
 
-int Mouse::getHeightOfScreen() { return refreshPointerSpace().height(); }
+int Mouse::getHeightOfScreen() { return pointerSpace().height(); }
 
 QRect Mouse::pointerSpace() {
-    refreshPointerSpace();
-    std::lock_guard<std::mutex> lock(mutex_);
-    return QRect(originX_, originY_, width_, height_);
-}
-
-QSize Mouse::refreshPointerSpace() {
+    // Asked for several times a frame: while the screens and the switch are as they were at the
+    // last look, the space is too.
+    const MultiMonitor::Generation screens = MultiMonitor::screensGeneration();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (screens != 0 && screens == spaceGeneration_ && onlyPrimaryDisplay_ == spacePrimary_)
+            return QRect(originX_, originY_, width_, height_);
+    }
     std::lock_guard<std::mutex> monitorLock(monitorMutex_);
     bool primary;
     {
@@ -96,11 +104,13 @@ QSize Mouse::refreshPointerSpace() {
     width_ = size.width();
     height_ = size.height();
     monitor_->pointerSpaceOrigin(primary, &originX_, &originY_);
-    return size;
+    spaceGeneration_ = monitor_->generation();
+    spacePrimary_ = primary;
+    return QRect(originX_, originY_, width_, height_);
 }
 
-double Mouse::getTimeDiff(timeval* t1, timeval* t2) {
-    return ((t2->tv_sec + t2->tv_usec / 1000000.0) - (t1->tv_sec + t1->tv_usec / 1000000.0)) * 1000.0;
+double Mouse::getTimeDiff(std::chrono::microseconds t1, std::chrono::microseconds t2) {
+    return std::chrono::duration<double, std::milli>(t2 - t1).count();
 }
 
 void Mouse::getLoc(int* x, int* y) {
@@ -238,19 +248,18 @@ void Mouse::move(float x, float y, int alternativePointer, int relative, int) {
     }
 }
 
-void Mouse::pressButton(int xButton, bool press) {
-    if (xButton == 0) return;
+void Mouse::pressButton(Desktop::Button button, bool press) {
     {
         std::lock_guard<std::mutex> lock(buttonMutex_);
-        desktop_.button(xButton, press);
+        desktop_.button(button, press);
         if (press) {
-            heldButtons_ |= 1u << xButton;
+            heldButtons_ |= bitOf(button);
         } else {
-            heldButtons_ &= ~(1u << xButton);
+            heldButtons_ &= ~bitOf(button);
         }
     }
     if (logFile_) {
-        Log(QString("%1 BUTTON %2").arg(buttonName(xButton), press ? "PRESSED" : "RELEASED").toUtf8().constData());
+        Log(QString("%1 BUTTON %2").arg(buttonName(button), press ? "PRESSED" : "RELEASED").toUtf8().constData());
     }
     const int fx = press ? FxButtonPressed : FxButtonReleased;
     desktop_.afterWrite([this, fx] { emit playEffect(fx); });
@@ -258,26 +267,25 @@ void Mouse::pressButton(int xButton, bool press) {
 
 void Mouse::releaseAllButtons() {
     std::lock_guard<std::mutex> lock(buttonMutex_);
-    for (int b = 1; b <= 3; ++b)
-        if (heldButtons_ & (1u << b)) desktop_.button(b, false);
+    for (Desktop::Button b : kButtons)
+        if (heldButtons_ & bitOf(b)) desktop_.button(b, false);
     heldButtons_ = 0;
 }
 
-unsigned Mouse::heldButtons() const {
-    std::lock_guard<std::mutex> lock(buttonMutex_);
-    return heldButtons_;
+void Mouse::buttonPress(actionType action) {
+    Desktop::Button button;
+    if (buttonOf(action, &button)) pressButton(button, true);
 }
 
-void Mouse::buttonPress(actionType button) { pressButton(xButtonOf(button), true); }
-
-int Mouse::buttonRelease(actionType button) {
-    pressButton(xButtonOf(button), false);
+int Mouse::buttonRelease(actionType action) {
+    Desktop::Button button;
+    if (buttonOf(action, &button)) pressButton(button, false);
     return 0;
 }
 
-void Mouse::rightPress() { pressButton(3, true); }
+void Mouse::rightPress() { pressButton(Desktop::Button::Right, true); }
 
-void Mouse::rightRelease() { pressButton(3, false); }
+void Mouse::rightRelease() { pressButton(Desktop::Button::Right, false); }
 
 void Mouse::wheelMove(float delta, int forward) {
     // delta is the circle's progress in turns since it started turning the wheel; the accumulator

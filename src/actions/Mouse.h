@@ -4,15 +4,16 @@
 #include <QRect>
 #include <QSize>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
-#include <sys/time.h>
 
 #include "engine/api/ActionTypes.h"
+#include "platform/desktop/api/Desktop.h"
 
-class Desktop;
 class MultiMonitor;
+
 class AlternativePointer;
 
 // The local pointer device: pointer space, pointer location, cursor hiding, the alternative pointer
@@ -28,9 +29,11 @@ public:
     int getWidthOfScreen();
     int getHeightOfScreen();
     // The pointer space in root pixels: its size as the two above, its origin where it lies on the
-    // desktop (the main display's corner with only-primary-display on).
+    // desktop (the main display's corner with only-primary-display on). The displays are looked at
+    // again only when the screens have changed (or are not known yet).
     QRect pointerSpace();
-    double getTimeDiff(timeval* t1, timeval* t2);
+    // Milliseconds from t1 to t2 (times since one epoch), negative when t2 is earlier.
+    double getTimeDiff(std::chrono::microseconds t1, std::chrono::microseconds t2);
     void getLoc(int* x, int* y);
     int isRelative();
     int isAlternativeMousePointer();
@@ -51,8 +54,6 @@ public:
     // Lets go of every button this object holds down, without effects or notifications (tracking
     // gone, pause, quit). Safe from any thread.
     void releaseAllButtons();
-    // X buttons (1 left, 2 middle, 3 right) held down by this object, one bit each (1 << button).
-    unsigned heldButtons() const;
 
     // Wheel notches per turn of the forefinger circle at a wheel scale factor of 1.0.
     static constexpr float kNotchesPerTurn = 10.0f;
@@ -71,11 +72,8 @@ signals:
     void playEffect(int value);
 
 private:
-    // Re-reads the displays: the pointer space's size and origin follow the current layout.
-    QSize refreshPointerSpace();
-    void refreshOrigin();
     void clampToSpace(long long* x, long long* y) const;
-    void pressButton(int xButton, bool press);
+    void pressButton(Desktop::Button button, bool press);
 
     Desktop& desktop_;
     mutable std::mutex mutex_;  // the fields below
@@ -91,14 +89,16 @@ private:
     int height_ = 0;
     int originX_ = 0;  // root coordinates of the pointer space's top-left corner
     int originY_ = 0;
+    std::uint64_t spaceGeneration_ = 0;  // the screens the space above was taken from (MultiMonitor)
+    bool spacePrimary_ = false;
     std::int32_t wheelAccumulator_ = 0;  // notches posted for the current circle
     double lastX_ = 0.0;
     double lastY_ = 0.0;
 
     std::mutex logMutex_;
-    mutable std::mutex buttonMutex_;  // a button's post and its bit change together
-    unsigned heldButtons_ = 0;
-    std::mutex monitorMutex_;  // the display object is not for two threads at once
+    std::mutex buttonMutex_;    // a button's post and its bit change together
+    unsigned heldButtons_ = 0;  // one bit per Desktop::Button
+    std::mutex monitorMutex_;   // the display object is not for two threads at once
     MultiMonitor* monitor_;
     std::atomic<AlternativePointer*> pointer_{nullptr};
 };

@@ -5,14 +5,17 @@
 #include <QScreen>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
-#include "platform/desktop/Desktop.h"
+#include "platform/desktop/api/Desktop.h"
 
 namespace {
 
 // The screens Qt reports, primary first. QScreen belongs to the GUI thread, so the GUI thread
-// copies them here on every screen change and any thread reads the copy.
+// copies them here on every screen change and any thread reads the copy. Each copy (or list set
+// by setScreens) has a generation of its own, published for a look without the lock; 0 while the
+// list is not known yet.
 struct ScreenCache {
     std::mutex mutex;
     QVector<QRect> rects;
@@ -21,7 +24,16 @@ struct ScreenCache {
     bool overridden = false;  // fixed by setScreens
     bool watching = false;
     bool watchRequested = false;
+    MultiMonitor::Generation last = 0;
+
+    // With the lock held: the list has changed.
+    void changed() { gPublished.store(++last, std::memory_order_release); }
+    void forgotten() { gPublished.store(0, std::memory_order_release); }
+    MultiMonitor::Generation generation() const { return (valid || overridden) ? last : 0; }
+
+    static std::atomic<MultiMonitor::Generation> gPublished;
 };
+std::atomic<MultiMonitor::Generation> ScreenCache::gPublished{0};
 
 ScreenCache& cache() {
     static ScreenCache c;
@@ -71,6 +83,7 @@ void refreshFromQt() {
     c.rects = rects;
     c.mirrored = MultiMonitor::isMirrored(rects);
     c.valid = true;
+    c.changed();
 }
 
 // GUI thread only: follow screens coming, going and changing, and take the current list.
@@ -99,14 +112,17 @@ void watchScreens() {
     refreshFromQt();
 }
 
-// The current screen list for any thread; desktop, when given, stands in until Qt's are known.
-QVector<QRect> currentScreens(Desktop* desktop, bool* mirrored) {
+// The current screen list for any thread and its generation; desktop, when given, stands in
+// until Qt's are known.
+QVector<QRect> currentScreens(Desktop* desktop, bool* mirrored, MultiMonitor::Generation* generation) {
     ScreenCache& c = cache();
     bool needWatch = false;
+    *generation = 0;
     {
         std::lock_guard<std::mutex> lock(c.mutex);
         if (c.overridden || c.valid) {
             *mirrored = c.mirrored;
+            *generation = c.generation();
             return c.rects;
         }
         if (!c.watchRequested) needWatch = true;
@@ -117,6 +133,7 @@ QVector<QRect> currentScreens(Desktop* desktop, bool* mirrored) {
             watchScreens();
             std::lock_guard<std::mutex> lock(c.mutex);
             *mirrored = c.mirrored;
+            *generation = c.generation();
             return c.rects;
         }
         if (needWatch)
@@ -155,7 +172,8 @@ QPoint qtPoint(QPoint p, QPoint at) {
 
 QRect MultiMonitor::mainDisplay() {
     bool mirrored = false;
-    const QVector<QRect> rects = currentScreens(nullptr, &mirrored);
+    Generation generation;
+    const QVector<QRect> rects = currentScreens(nullptr, &mirrored, &generation);
     return rects.isEmpty() ? QRect() : rects[0];
 }
 
@@ -216,9 +234,15 @@ MultiMonitor::MultiMonitor(Desktop& desktop) : desktop_(desktop) {
 
 MultiMonitor::~MultiMonitor() = default;
 
+MultiMonitor::Generation MultiMonitor::screensGeneration() {
+    return ScreenCache::gPublished.load(std::memory_order_acquire);
+}
+
 void MultiMonitor::EnumMonitor() {
+    // The screens have not changed since this object's last look: the table holds them already.
+    if (generation_ != 0 && generation_ == screensGeneration()) return;
     bool mirrored = false;
-    QVector<QRect> rects = currentScreens(&desktop_, &mirrored);
+    QVector<QRect> rects = currentScreens(&desktop_, &mirrored, &generation_);
     if (rects.size() > kMaxDisplays) rects.resize(kMaxDisplays);
     {
         std::lock_guard<std::mutex> lock(gTableMutex);
@@ -283,6 +307,7 @@ void MultiMonitor::setScreens(const QVector<QRect>& displays, bool mirrored) {
     c.overridden = true;
     c.rects = displays;
     c.mirrored = mirrored;
+    c.changed();
 }
 
 void MultiMonitor::useQtScreens() {
@@ -292,6 +317,7 @@ void MultiMonitor::useQtScreens() {
         c.overridden = false;
         c.valid = false;
         c.watchRequested = false;
+        c.forgotten();
     }
     if (onGuiThread()) watchScreens();
 }

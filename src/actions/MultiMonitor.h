@@ -8,12 +8,16 @@ class Desktop;
 
 // The displays of the desktop and their bounding box (the pointer space). X11/Qt implementation:
 // the displays are the screens Qt reports, primary first, kept in a process-wide cache that the GUI
-// thread refreshes on screen changes, so any thread may enumerate; until the GUI thread has looked
-// (or without a GUI), the desktop's root window is the one display.
+// thread refreshes on screen changes (Qt's screen signals), so any thread may enumerate; until the
+// GUI thread has looked (or without a GUI), the desktop's root window is the one display. An
+// enumeration costs nothing while the screens stay as they were at this object's last one.
 class MultiMonitor {
 public:
     // Identifier of one display: its position in the screen list of the enumeration.
     using DisplayId = std::uint32_t;
+    // Which screen list an enumeration saw: a new one at every change, 0 for none known yet (the
+    // root window standing in), which is never taken as current.
+    using Generation = std::uint64_t;
     static constexpr int kMaxDisplays = 100;
     static constexpr DisplayId kNoDisplay = 0xFFFFFFFFu;
 
@@ -42,6 +46,10 @@ public:
     MultiMonitor& operator=(const MultiMonitor&) = delete;
 
     void EnumMonitor();
+    // The screen list's generation now, on any thread, without a lock.
+    static Generation screensGeneration();
+    // The generation of this object's last enumeration.
+    Generation generation() const { return generation_; }
     int GetWidth() const { return width_; }
     int GetHeight() const { return height_; }
     int GetMonitorCount() const;
@@ -78,4 +86,5 @@ private:
     int height_ = 0;
     QVector<QRect> displays_;
     Layout layout_;
+    Generation generation_ = 0;
 };

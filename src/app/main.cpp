@@ -6,36 +6,23 @@
 #include "TrackingOption.h"
 #include "SingleInstance.h"
 #include "app/window/VelmoWindow.h"
-#include "app/window/XServerWatch.h"
+#include "platform/desktop/DesktopFactory.h"
+#include "platform/desktop/QuitSignals.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QMessageBox>
-#include <QSocketNotifier>
 #include <QSystemTrayIcon>
 #include <QThread>
 
-#include <csignal>
 #include <cstdio>
 #include <string>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <X11/Xlib.h>
 
 namespace {
 
 // A tray host started with the session can come up a moment after us.
 constexpr int trayWaitMs = 5000;
-
-int signalPipe[2] = {-1, -1};
-
-void onQuitSignal(int) {
-    const char byte = 1;
-    const ssize_t written = ::write(signalPipe[1], &byte, 1);
-    (void)written;
-}
 
 bool waitForSystemTray() {
     QElapsedTimer elapsed;
@@ -51,29 +38,11 @@ bool waitForSystemTray() {
 // SIGTERM (log-out, the service manager) and SIGINT end the program as "&Quit" does, so the
 // settings are saved.
 void quitOnSignals(QApplication& app) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
-    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
-        char byte = 0;
-        const ssize_t got = ::read(signalPipe[0], &byte, 1);
-        (void)got;
+    auto* quit = new QuitSignals(&app);
+    QObject::connect(quit, &QuitSignals::quitRequested, &app, [] {
         qDebug() << "QUIT REQUESTED BY SIGNAL";
         QCoreApplication::quit();
     });
-    struct sigaction action = {};
-    action.sa_handler = onQuitSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-}
-
-// Qt would abort on its own without a display; say plainly what the program needs instead.
-bool x11SessionReachable() {
-    Display* dpy = XOpenDisplay(nullptr);
-    if (dpy == nullptr) return false;
-    XCloseDisplay(dpy);
-    return true;
 }
 
 }  // namespace
@@ -86,7 +55,8 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     const QByteArray display = qgetenv("DISPLAY");
-    if (!x11SessionReachable()) {
+    // Qt would abort on its own without a display; say plainly what the program needs instead.
+    if (!DesktopFactory::reachable()) {
         std::fprintf(stderr,
                      "velmo-mouse: needs an X11 session, and no X display could be opened (%s); "
                      "Wayland-only sessions are not supported.\n",
@@ -134,7 +104,10 @@ int main(int argc, char* argv[]) {
     int status = 0;
     {
         VelmoWindow window;
-        XServerWatch xServerWatch(window);
+        const auto serverWatch = DesktopFactory::watchLoss(window.desktop(), [&window] {
+            window.leaveWithoutDisplay();
+            std::fputs("velmo-mouse: the X server is gone; settings saved, held input let go.\n", stderr);
+        });
         status = QApplication::exec();
     }
     return status;

@@ -1,13 +1,14 @@
 #pragma once
-// A desktop that writes down what is asked of it, one line a request ("move 10 20", "button 1 1",
-// "key 38 0", "wheel 1", "cursor 1", "begin", "end"), with a root window of the size it is given.
+// A desktop that writes down what is asked of it, one line a request ("move 10 20", "button left 1",
+// "key Ctrl 0", "wheel 1", "cursor 1", "begin", "end"), with a root window of the size it is given.
 // Work handed to afterWrite inside a write scope runs at its end, as on X. One thread at a time.
 
+#include <QKeySequence>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/desktop/Desktop.h"
+#include "platform/desktop/api/Desktop.h"
 
 class RecordingDesktop : public Desktop {
 public:
@@ -32,14 +33,14 @@ public:
         add("move " + std::to_string(x) + " " + std::to_string(y));
         return true;
     }
-    bool queryPointer(int* x, int* y, unsigned int* mask = nullptr) override {
+    bool queryPointer(int* x, int* y) override {
         *x = x_;
         *y = y_;
-        if (mask) *mask = 0;
         return true;
     }
-    bool button(int xButton, bool press) override {
-        return add("button " + std::to_string(xButton) + " " + (press ? "1" : "0"));
+    bool button(Button button, bool press) override {
+        const char* name = button == Button::Left ? "left" : button == Button::Middle ? "middle" : "right";
+        return add(std::string("button ") + name + " " + (press ? "1" : "0"));
     }
     bool wheelNotch(bool forward) override { return add(std::string("wheel ") + (forward ? "1" : "0")); }
     bool setCursorHidden(bool hidden) override {
@@ -47,15 +48,17 @@ public:
         return add(std::string("cursor ") + (hidden ? "1" : "0"));
     }
     bool isCursorHidden() const override { return hidden_; }
-    // Every keysym has a key of its own, none needs Shift.
-    int keycodeForKeysym(unsigned long keysym, bool* shifted = nullptr) override {
-        if (shifted) *shifted = false;
-        return keysym ? int(8 + keysym % 240) : 0;
+    // Every key has a key of its own, none needs Shift.
+    KeyReach keyReach(int key) override { return key ? KeyReach::Plain : KeyReach::NoKey; }
+    bool key(int key, bool press) override {
+        // Qt names the modifier keys only as modifiers.
+        const QString name = key == Qt::Key_Control ? "Ctrl"
+                             : key == Qt::Key_Shift ? "Shift"
+                             : key == Qt::Key_Alt   ? "Alt"
+                             : key == Qt::Key_Meta  ? "Meta"
+                                                    : QKeySequence(key).toString();
+        return add("key " + name.toStdString() + " " + (press ? "1" : "0"));
     }
-    bool key(int keycode, bool press) override {
-        return add("key " + std::to_string(keycode) + " " + (press ? "1" : "0"));
-    }
-    bool isKeyDown(int) override { return false; }
     void beginWrite() override {
         if (depth_++ == 0) add("begin");
     }

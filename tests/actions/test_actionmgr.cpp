@@ -38,8 +38,8 @@ protected:
     void TearDown() override {
         // Never leave a button or key held for the next test.
         X11Backend& x = testDesktop();
-        for (int b : {1, 2, 3}) x.button(b, false);
-        for (unsigned long k : {kXK_F5, kXK_Control_L}) x.key(x.keycodeForKeysym(k), false);
+        for (int b : {1, 2, 3}) x.xButton(b, false);
+        for (unsigned long k : {kXK_F5, kXK_Control_L}) x.xKey(x.keycodeForKeysym(k), false);
     }
     // A marker through the source's sink: the first datagram the destination sees after anything
     // that should not have been sent.
@@ -115,13 +115,13 @@ TEST_F(ActionMgrTest, KeyboardShortcutPressAndRelease) {
     ASSERT_NE(ctrl, 0);
     rig.mode.store(Network::Destination);
     rig.mgr->GenerateAction(KeyboardShortcut, 1, 0, 1, "Ctrl+F5", "REFRESH", false);
-    EXPECT_TRUE(x.isKeyDown(f5));
-    EXPECT_TRUE(x.isKeyDown(ctrl));
+    EXPECT_TRUE(x.isXKeyDown(f5));
+    EXPECT_TRUE(x.isXKeyDown(ctrl));
     rig.mgr->GenerateAction(KeyboardShortcut, 0, 0, 1, "Ctrl+F5", "REFRESH", false);
-    EXPECT_FALSE(x.isKeyDown(f5));
-    EXPECT_FALSE(x.isKeyDown(ctrl));
+    EXPECT_FALSE(x.isXKeyDown(f5));
+    EXPECT_FALSE(x.isXKeyDown(ctrl));
     rig.mgr->GenerateAction(KeyboardShortcut, 1, 1, 1, "Ctrl+F5", "REFRESH", false);
-    EXPECT_FALSE(x.isKeyDown(f5));
+    EXPECT_FALSE(x.isXKeyDown(f5));
     EXPECT_EQ(rig.log.take(), QStringList({"wnd 10", "wnd 11", "wnd 10"}));
 }
 

@@ -26,12 +26,12 @@ TEST(ActionMgrSink, AFramesInputGoesOutInOneWriteAndTheTrayHearsAfterIt) {
         sink.MousePointerMove(100, 200, 0, 0);
         sink.GenerateAction(LeftButton, 1, 0, 1, {}, {}, false);
         sink.GenerateAction(KeyboardShortcut, 1, 0, 0, "Ctrl+F5", "REFRESH", false);
-        EXPECT_EQ(desktop.take(), (Lines{"begin", "move 100 200", "button 1 1", "key 235 1", "key 202 1"}));
+        EXPECT_EQ(desktop.take(), (Lines{"begin", "move 100 200", "button left 1", "key Ctrl 1", "key F5 1"}));
     }
     EXPECT_EQ(desktop.take(), (Lines{"end", "wnd 2"}));
     // Outside a frame the tray hears at once.
     sink.GenerateAction(LeftButton, 0, 0, 1, {}, {}, false);
-    EXPECT_EQ(desktop.take(), (Lines{"button 1 0", "wnd 3"}));
+    EXPECT_EQ(desktop.take(), (Lines{"button left 0", "wnd 3"}));
 }
 
 TEST(ActionMgrSink, WithoutQtScreensThePointerSpaceIsTheRootWindow) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QProcess>
 #include <QTemporaryFile>
 #include <QWheelEvent>
 #include <QWidget>
@@ -65,7 +66,7 @@ protected:
     void SetUp() override { MultiMonitor::useQtScreens(); }
     void TearDown() override {
         MultiMonitor::useQtScreens();
-        for (int b = 1; b <= 3; ++b) testDesktop().button(b, false);
+        for (int b = 1; b <= 3; ++b) testDesktop().xButton(b, false);
         testDesktop().sync();
     }
 };
@@ -140,6 +141,35 @@ TEST_F(MouseTest, SizeCacheFollowsOnlyPrimaryFromTheFirstQuery) {
     EXPECT_EQ(primary->isRelative(), 1);
     EXPECT_EQ(primary->isAlternativeMousePointer(), 1);
     EXPECT_FALSE(primary->isOnlyPrimaryDisplay());
+}
+
+// The screen changes size (RandR, as a new monitor mode does): the pointer space that the tracking
+// thread asks for follows, through Qt's screen signals on this, the GUI thread.
+TEST_F(MouseTest, ThePointerSpaceFollowsAScreenChange) {
+    auto xrandr = [](const QStringList& arguments) {
+        QProcess p;
+        p.start("xrandr", arguments);
+        p.waitForFinished(10000);
+        return QString::fromLocal8Bit(p.readAllStandardOutput());
+    };
+    QString output;
+    for (const QString& line : xrandr({}).split('\n'))
+        if (line.contains(" connected")) output = line.section(' ', 0, 0);
+    ASSERT_FALSE(output.isEmpty());
+    std::unique_ptr<Mouse> m(makeMouse());
+    auto fromTrackingThread = [&m] {
+        QSize size;
+        std::thread tracking([&] { size = m->pointerSpace().size(); });
+        tracking.join();
+        return size;
+    };
+    ASSERT_EQ(fromTrackingThread(), QSize(1920, 1080));
+    xrandr({"--newmode", "velmo1280", "0", "1280", "0", "0", "0", "1024", "0", "0", "0"});
+    xrandr({"--addmode", output, "velmo1280"});
+    xrandr({"--output", output, "--mode", "velmo1280", "--fb", "1280x1024"});
+    EXPECT_TRUE(waitUntil([&] { return fromTrackingThread() == QSize(1280, 1024); }));
+    xrandr({"--output", output, "--mode", "1920x1080", "--fb", "1920x1080"});
+    EXPECT_TRUE(waitUntil([&] { return fromTrackingThread() == QSize(1920, 1080); }));
 }
 
 TEST_F(MouseTest, ButtonsGoDownAndUpWithTheirXMasks) {
@@ -281,10 +311,10 @@ TEST_F(MouseTest, CursorHideAndShowReachTheServerOnce) {
 
 TEST_F(MouseTest, TimeDifferenceInMilliseconds) {
     std::unique_ptr<Mouse> m(makeMouse());
-    timeval a{100, 250000}, b{101, 750000};
-    EXPECT_DOUBLE_EQ(m->getTimeDiff(&a, &a), 0.0);
-    EXPECT_DOUBLE_EQ(m->getTimeDiff(&a, &b), 1500.0);
-    EXPECT_DOUBLE_EQ(m->getTimeDiff(&b, &a), -1500.0);
+    const std::chrono::microseconds a(100250000), b(101750000);
+    EXPECT_DOUBLE_EQ(m->getTimeDiff(a, a), 0.0);
+    EXPECT_DOUBLE_EQ(m->getTimeDiff(a, b), 1500.0);
+    EXPECT_DOUBLE_EQ(m->getTimeDiff(b, a), -1500.0);
 }
 
 TEST_F(MouseTest, LogLinesPlainAndEnciphered) {

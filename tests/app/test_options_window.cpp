@@ -1,6 +1,7 @@
 // The options dialog with the tray window and its engine on a real X server: OK, Cancel and
 // Restore Default against the engine's table and the settings file, the network-mode groups and
-// tray entries, the plane presets, and the stored pinches when keyboard actions go.
+// tray entries, the plane presets, the stored pinches when keyboard actions go, and shortcuts typed
+// into the key field as a pinch of the hand simulator posts them.
 #include "app/window/VelmoWindow.h"
 
 #include "effects/OsxMousePointer.h"
@@ -20,6 +21,14 @@
 
 #include <array>
 #include <memory>
+#include <set>
+#include <vector>
+
+// Last: Xlib's macros clash with the headers above.
+#include "test_hand_run.h"
+
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -274,6 +283,98 @@ TEST_F(OptionsWindow, DeletedKeyboardActionsTakeTheStoredPinchesAlong) {
     const QList<QByteArray> lines = settingsLines();
     EXPECT_EQ(lines.size(), UserParamCount);  // no keyboard action lines
     EXPECT_EQ(lines.value(ThumbForeAction), "0.000000");
+}
+
+// Typed into the key field as a user types them (modifiers first), each shortcut is recorded in
+// Qt's portable text; a thumb-index pinch then holds exactly its keys down on the X server, the
+// "FN KEY" box adding none. The default "FN+F9 KEY" action holds F9 alone.
+TEST_F(OptionsWindow, TypedShortcutsArePostedByAPinchAsRecorded) {
+    Display* dpy = XOpenDisplay(nullptr);
+    ASSERT_NE(dpy, nullptr);
+    auto codes = [dpy](const std::vector<KeySym>& syms) {
+        std::set<int> s;
+        for (KeySym sym : syms) s.insert(XKeysymToKeycode(dpy, sym));
+        return s;
+    };
+    xwatch::Watcher x;
+    std::string error;
+    ASSERT_TRUE(x.open(nullptr, error)) << error;
+    auto held = [&x] {
+        const std::vector<int> down = x.keysDown();
+        return std::set<int>(down.begin(), down.end());
+    };
+    struct Case {
+        const char* name;
+        std::vector<KeySym> keys;
+        bool fnBox;
+        const char* recorded;
+    };
+    const Case cases[] = {
+        {"SEARCH", {XK_Super_L, XK_e}, false, "Meta+E"},
+        {"TERMINAL", {XK_Control_L, XK_Alt_L, XK_t}, false, "Ctrl+Alt+T"},
+        {"MENU", {XK_Shift_L, XK_F10}, true, "Shift+F10"},
+        {"TASKS", {XK_Control_L, XK_Shift_L, XK_Escape}, false, "Ctrl+Shift+Esc"},
+    };
+    UserOptionDlg* d = open();
+    Ui_UserOptionDlg* ui = d->form();
+    keyboardAct& actions = *window->listener().engine().GetKeyboardActions();
+    const int defaults = actions.count();
+    ui->tabWidgetOptions->setCurrentWidget(ui->tabKeyboardAction);
+    d->activateWindow();
+    QKeySequenceEdit* field = ui->keySequenceEditAction;
+    const QPoint at = field->mapToGlobal(field->rect().center());
+    XTestFakeMotionEvent(dpy, -1, at.x(), at.y(), CurrentTime);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        field->setFocus();
+        ASSERT_TRUE(apptest::waitFor([&] { return field->hasFocus() && field->keySequence().isEmpty(); }));
+        for (KeySym k : c.keys) XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, k), True, CurrentTime);
+        for (auto k = c.keys.rbegin(); k != c.keys.rend(); ++k)
+            XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, *k), False, CurrentTime);
+        XSync(dpy, False);
+        auto recorded = [&] { return field->keySequence().toString(QKeySequence::PortableText); };
+        EXPECT_TRUE(apptest::waitFor([&] { return recorded() == c.recorded; }, 10000)) << recorded().toStdString();
+        ui->lineEditKeyboardActionName->setText(c.name);
+        ui->checkBoxOsKey->setChecked(c.fnBox);
+        ui->pushButtonAddKeyboardAction->click();
+    }
+    ui->okButton->click();
+    ASSERT_EQ(actions.count(), defaults + 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(actions.at(defaults + i).keys, cases[i].recorded);
+    ASSERT_EQ(actions.at(2).name, "FN+F9 KEY");
+
+    // Two runs of the simulator: the four fingers' pinches on "FN+F9 KEY" and the first three,
+    // then the thumb-index pinch on the last.
+    struct Pinch {
+        int action;
+        std::vector<KeySym> held;
+    };
+    const std::vector<std::vector<Pinch>> runs = {
+        {{2, {XK_F9}}, {defaults, cases[0].keys}, {defaults + 1, cases[1].keys}, {defaults + 2, cases[2].keys}},
+        {{defaults + 3, cases[3].keys}}};
+    const char* const fingers[] = {"index", "middle", "ring", "pinky"};
+    const QString socket = QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).filePath("velmo-tracking.sock");
+    for (const std::vector<Pinch>& run : runs) {
+        Ui_UserOptionDlg* form = open()->form();
+        QComboBox* const combos[] = {form->comboBoxThumbFore, form->comboBoxThumbMiddle, form->comboBoxThumbRing,
+                                     form->comboBoxThumbPinky};
+        QByteArray script = "hand right at 0 200 0\nwait 2s\n";
+        for (size_t p = 0; p < run.size(); ++p) {
+            combos[p]->setCurrentIndex(4 + run[p].action);
+            script += QByteArray("pinch ") + fingers[p] + " over 0.15s\nwait 1.2s\nspread\nwait 0.6s\n";
+        }
+        form->okButton->click();
+        ASSERT_TRUE(held().empty());
+        apptest::HandSim sim;
+        ASSERT_TRUE(sim.start(script.constData(), {"--socket", socket}));
+        for (const Pinch& p : run) {
+            SCOPED_TRACE(actions.at(p.action).name.toStdString());
+            EXPECT_TRUE(apptest::waitFor([&] { return held() == codes(p.held); }, 60000)) << held().size();
+            EXPECT_TRUE(apptest::waitFor([&] { return held().empty(); }, 30000));
+        }
+        EXPECT_TRUE(apptest::waitFor([&] { return !sim.running(); }, 30000));
+    }
+    XCloseDisplay(dpy);
 }
 
 }  // namespace

@@ -457,7 +457,7 @@ TEST_F(TrayWindow, TheKeyboardsReleaseTimerLetsTheAppSwitcherGo) {
         keyboard->shortcut(Keyboard::KeyRelease, "Alt+Tab", false, Keyboard::kAppSwitcherName, false);
         // Alt stays down for the next Tab until the timer, started by the keyboard's signal, ends
         // (its timeout needs this thread's event loop, which is not running here).
-        w.desktop().sync();
+        static_cast<X11Backend&>(w.desktop()).sync();
         ASSERT_TRUE(altDown());
         EXPECT_TRUE(w.releaseKeyTimer()->isActive());
         EXPECT_EQ(w.releaseKeyTimer()->interval(), 300);

@@ -111,8 +111,8 @@ TEST_F(PointerTest, ClicksAndFocusPassThroughIt) {
 
     // A click on the pointer window lands on the window below it.
     testDesktop().moveTo(965, 545);
-    testDesktop().button(1, true);
-    testDesktop().button(1, false);
+    testDesktop().xButton(1, true);
+    testDesktop().xButton(1, false);
     ASSERT_TRUE(waitUntil([&] { return below.presses == 1; }));
 }
 

@@ -41,7 +41,7 @@ bool pointerAt(int x, int y) {
 bool ctrlDown() {
     X11Backend& x = testDesktop();
     x.sync();
-    return x.isKeyDown(x.keycodeForKeysym(kXK_Control_L));
+    return x.isXKeyDown(x.keycodeForKeysym(kXK_Control_L));
 }
 
 // Every datagram a peer receives within ms, as text.

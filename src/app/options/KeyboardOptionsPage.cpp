@@ -1,5 +1,6 @@
 #include "KeyboardOptionsPage.h"
 
+#include "ShortcutEditFilter.h"
 #include "engine/keyboardAct.h"
 #include "ui_UserOptionDlg.h"
 
@@ -20,6 +21,7 @@ KeyboardOptionsPage::KeyboardOptionsPage(Ui_UserOptionDlg* form, QWidget* dialog
     wheelActionList = QStringList{QStringLiteral("NONE"), QStringLiteral("MOUSE WHEEL")};
     osKeyCaption = QStringLiteral("FN KEY");
     ui->checkBoxOsKey->setText(osKeyCaption);
+    ShortcutEditFilter::attach(ui->keySequenceEditAction);
     ui->tableWidgetKeyboardAction->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ui->tableWidgetKeyboardAction->setFocusPolicy(Qt::NoFocus);
     ui->tableWidgetKeyboardAction->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);

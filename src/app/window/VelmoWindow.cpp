@@ -16,6 +16,8 @@
 #include "app/parts/UsageStats.h"
 #include "app/options/UserOptionDlg.h"
 #include "actions/WndEvent.h"
+#include "platform/desktop/DesktopFactory.h"
+#include "platform/desktop/api/Desktop.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -32,7 +34,7 @@
 #define VELMO_WEB_HOST "www.velmo-mouse.example"
 #endif
 
-VelmoWindow::VelmoWindow() : QDialog(nullptr) {
+VelmoWindow::VelmoWindow() : QDialog(nullptr), desktop_(DesktopFactory::make()) {
     greenIcon_ = QIcon(":/images/icon_green/velmo_green.ico");
     grayIcon_ = QIcon(":/images/icon_gray/velmo_gray.ico");
     messages_[WndConnected] = tr("Leap Motion Controller is connected \nand Leap Motion Service is running");
@@ -85,7 +87,7 @@ VelmoWindow::VelmoWindow() : QDialog(nullptr) {
     // The engine's start makes its sink from the settings it has just read: the action manager,
     // whose pointer device and keyboard post on this program's desktop.
     engine_.setSinkFactory(
-        ActionMgr::factory(desktop_, releaseKeyTimer_, [this](ActionMgr* made) { actionMgr_ = made; }));
+        ActionMgr::factory(*desktop_, releaseKeyTimer_, [this](ActionMgr* made) { actionMgr_ = made; }));
 
     // The engine starts inside addListener: its action manager, pointer device and keyboard exist
     // when the call returns.
@@ -471,7 +473,7 @@ void VelmoWindow::disableAlternativeMouseCursor() { applyAlternativeMouseCursor(
 
 void VelmoWindow::initPointer() {
     if (!pointerOpen_) {
-        mousePointer_ = new OsxMousePointer(desktop_);
+        mousePointer_ = new OsxMousePointer(*desktop_);
         if (actionMgr_) actionMgr_->SetMousePointer(mousePointer_);
         if (relaySource()) relaySource()->SetMousePointer();
         mousePointer_->hide();

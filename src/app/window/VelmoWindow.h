@@ -16,9 +16,9 @@
 #include "TrayRelay.h"
 #include "TutorialLauncher.h"
 #include "engine/VelmoListener.h"
-#include "platform/desktop/X11Backend.h"
 
 class AudioFX;
+class Desktop;
 class CheckController;
 class GraphicFX;
 class NotificationWindow;
@@ -31,7 +31,7 @@ class SourceSink;
 class QTimer;
 
 // The application's central object: never shown itself, it lives as a tray icon with a menu. It
-// owns the program's X connection, the engine's listener and the tracking controller, makes the
+// owns the program's desktop (its X connection), the engine's listener and the tracking controller, makes the
 // engine's sink (the action manager) and relay, wires the signals between them and the desktop,
 // shows connection and click notifications and opens the other windows.
 class VelmoWindow : public QDialog {
@@ -70,7 +70,7 @@ public:
     QAction* optionsAction() const { return optionsAction_; }
     QAction* quitAction() const { return quitAction_; }
     VelmoListener& listener() { return listener_; }
-    X11Backend& desktop() { return desktop_; }
+    Desktop& desktop() { return *desktop_; }
     // The running engine's action manager (null when the engine has not started).
     ActionMgr* actionManager() const { return actionMgr_; }
     Leap::Controller& controller() { return controller_; }
@@ -151,7 +151,7 @@ private:
     QString messages_[eventCount];
 
     // First made, last gone: everything below posts on it.
-    X11Backend desktop_;
+    std::unique_ptr<Desktop> desktop_;
     // The controller is declared after the listener so that it goes first.
     VelmoListener listener_;
     // Made by the engine's start through the sink factory, deleted by its teardown.

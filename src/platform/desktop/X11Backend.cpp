@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "X11Keysyms.h"
+
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -98,6 +100,8 @@ struct X11Backend::Impl {
     long long pointerX = -1, pointerY = -1;
     std::chrono::steady_clock::time_point pointerChecked;
     std::unordered_map<unsigned long, KeyEntry> keys;
+    // Qt key -> the keycode its press put down, for its release.
+    std::unordered_map<int, int> pressed;
 
     // Called with the lock held.
     bool open() {
@@ -176,6 +180,7 @@ struct X11Backend::Impl {
     }
 
     KeyEntry lookup(unsigned long keysym) {
+        if (keysym == NoSymbol) return KeyEntry{0, false};
         drainEvents();
         auto found = keys.find(keysym);
         if (found != keys.end()) return found->second;
@@ -214,6 +219,13 @@ struct X11Backend::Impl {
 };
 
 X11Backend::X11Backend() : d_(new Impl) {}
+
+bool X11Backend::serverReachable() {
+    Display* dpy = XOpenDisplay(nullptr);
+    if (dpy == nullptr) return false;
+    XCloseDisplay(dpy);
+    return true;
+}
 
 X11Backend::~X11Backend() {
     close();
@@ -264,6 +276,8 @@ bool X11Backend::moveTo(long long x, long long y) {
     return true;
 }
 
+bool X11Backend::queryPointer(int* x, int* y) { return queryPointer(x, y, nullptr); }
+
 bool X11Backend::queryPointer(int* x, int* y, unsigned int* mask) {
     std::lock_guard<std::mutex> lock(d_->mutex);
     if (!d_->open()) return false;
@@ -281,7 +295,19 @@ bool X11Backend::queryPointer(int* x, int* y, unsigned int* mask) {
     return true;
 }
 
-bool X11Backend::button(int xButton, bool press) {
+bool X11Backend::button(Button button, bool press) {
+    switch (button) {
+    case Button::Left:
+        return xButton(1, press);
+    case Button::Middle:
+        return xButton(2, press);
+    case Button::Right:
+        return xButton(3, press);
+    }
+    return false;
+}
+
+bool X11Backend::xButton(int xButton, bool press) {
     if (xButton < 1 || xButton > 255) return false;
     std::lock_guard<std::mutex> lock(d_->mutex);
     if (!d_->open() || !d_->xtest) return false;
@@ -319,6 +345,30 @@ bool X11Backend::isCursorHidden() const {
     return d_->cursorHidden;
 }
 
+Desktop::KeyReach X11Backend::keyReach(int key) {
+    bool shifted = false;
+    if (keycodeForKeysym(X11Keysyms::forQtKey(key), &shifted) == 0) return KeyReach::NoKey;
+    return shifted ? KeyReach::Shifted : KeyReach::Plain;
+}
+
+bool X11Backend::key(int key, bool press) {
+    std::lock_guard<std::mutex> lock(d_->mutex);
+    if (!d_->open() || !d_->xtest) return false;
+    int keycode = 0;
+    const auto held = d_->pressed.find(key);
+    if (!press && held != d_->pressed.end()) {
+        keycode = held->second;
+        d_->pressed.erase(held);
+    } else {
+        keycode = d_->lookup(X11Keysyms::forQtKey(key)).keycode;
+        if (press && keycode != 0) d_->pressed[key] = keycode;
+    }
+    if (keycode < 8 || keycode > 255) return false;
+    XTestFakeKeyEvent(d_->dpy, unsigned(keycode), press ? True : False, CurrentTime);
+    flushLocked();
+    return true;
+}
+
 int X11Backend::keycodeForKeysym(unsigned long keysym, bool* shifted) {
     if (shifted) *shifted = false;
     if (keysym == NoSymbol) return 0;
@@ -329,7 +379,7 @@ int X11Backend::keycodeForKeysym(unsigned long keysym, bool* shifted) {
     return e.keycode;
 }
 
-bool X11Backend::key(int keycode, bool press) {
+bool X11Backend::xKey(int keycode, bool press) {
     if (keycode < 8 || keycode > 255) return false;
     std::lock_guard<std::mutex> lock(d_->mutex);
     if (!d_->open() || !d_->xtest) return false;
@@ -348,7 +398,7 @@ bool X11Backend::queryKeymap(unsigned char bits[32]) {
     return true;
 }
 
-bool X11Backend::isKeyDown(int keycode) {
+bool X11Backend::isXKeyDown(int keycode) {
     unsigned char bits[32];
     if (keycode < 0 || keycode > 255 || !queryKeymap(bits)) return false;
     return (bits[keycode / 8] >> (keycode % 8)) & 1;

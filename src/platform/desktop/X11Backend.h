@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "Desktop.h"
+#include "platform/desktop/api/Desktop.h"
 
 // The desktop on X11: one Display connection of its own, shared by the tracking thread, the
 // receiver's thread and the GUI thread. Every request holds one lock and is flushed at once, or at
@@ -16,10 +16,16 @@
 // just fails; from then on the backend is lost: every operation, on every thread, is a no-op
 // again and no request goes out. The handler is ours for every connection of the process (Qt's
 // too): it tells the lost handler, which must not return for another client's connection.
+//
+// Beside the Desktop operations it offers X's own (buttons by number, keys by keysym and keycode,
+// the button mask) for the checks that read the X server back.
 class X11Backend : public Desktop {
 public:
     X11Backend();
     ~X11Backend() override;
+
+    // Whether an X display opens at all (a connection opened and closed at once).
+    static bool serverReachable();
 
     // own: the broken connection was this backend's (the call that found it returns); else another
     // client's, such as Qt's (Xlib ends the process when the handler returns). Runs on the thread
@@ -36,9 +42,13 @@ public:
 
     // Coordinates are clamped to the root window: XTest's are 16 bit.
     bool moveTo(long long x, long long y) override;
-    // One round trip.
-    bool queryPointer(int* x, int* y, unsigned int* mask = nullptr) override;
-    bool button(int xButton, bool press) override;
+    // One round trip each.
+    bool queryPointer(int* x, int* y) override;
+    // With X's button mask (0x100 button 1, 0x200 button 2, 0x400 button 3).
+    bool queryPointer(int* x, int* y, unsigned int* mask);
+    bool button(Button button, bool press) override;
+    // X buttons: 1 left, 2 middle, 3 right, 4 and 5 the wheel.
+    bool xButton(int xButton, bool press);
     // A tap of button 4 (forward) or 5 (downward).
     bool wheelNotch(bool forward) override;
 
@@ -46,12 +56,17 @@ public:
     bool setCursorHidden(bool hidden) override;
     bool isCursorHidden() const override;
 
-    // Group 0, level 0 or 1 (Shift); follows keymap changes.
-    int keycodeForKeysym(unsigned long keysym, bool* shifted = nullptr) override;
-    bool key(int keycode, bool press) override;
+    // Through the keysym of the Qt key, looked up as keycodeForKeysym does.
+    KeyReach keyReach(int key) override;
+    bool key(int key, bool press) override;
+
+    // Keycode typing keysym on the current layout (group 0, level 0, else level 1 with Shift), 0
+    // when none; follows keymap changes.
+    int keycodeForKeysym(unsigned long keysym, bool* shifted = nullptr);
+    bool xKey(int keycode, bool press);
     // The 256 key bits of XQueryKeymap, for checks.
     bool queryKeymap(unsigned char bits[32]);
-    bool isKeyDown(int keycode) override;
+    bool isXKeyDown(int keycode);
 
     // Waits until the server has processed everything sent so far (a round trip; not for hot paths).
     void sync();

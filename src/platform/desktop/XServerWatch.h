@@ -1,14 +1,15 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 
 class QSocketNotifier;
-class VelmoWindow;
+class X11Backend;
 
 // When the X server goes away, the program ends in order, once, with status 1: no X request goes
-// out any more from any thread, the hand acts no more, what it holds is let go (a relay
-// destination gets the releases), the settings are saved, and the process ends with _exit, so
-// that nothing is torn down under a thread still running.
+// out any more from any thread, the program's onGone runs (it lets go of what the hand holds and
+// saves the settings, touching no X connection), and the process ends with _exit, so that nothing
+// is torn down under a thread still running.
 //
 // Three threads can find out first, each differently:
 // - A thread whose call on the backend's connection fails (the tracking thread, mostly): the
@@ -25,8 +26,8 @@ class XServerWatch : public QObject {
     Q_OBJECT
 
 public:
-    // Watches the window's X connection, the one its devices post on.
-    explicit XServerWatch(VelmoWindow& window);
+    // Watches desktop's connection, the one the program posts on; onGone may run on any thread.
+    XServerWatch(X11Backend& desktop, std::function<void()> onGone);
     ~XServerWatch() override;
     XServerWatch(const XServerWatch&) = delete;
     XServerWatch& operator=(const XServerWatch&) = delete;
@@ -36,6 +37,8 @@ private:
     static void onExit();
     [[noreturn]] static void leave();
 
+    X11Backend& desktop_;
+    const std::function<void()> leave_;
     QSocketNotifier* lostNotifier_ = nullptr;
     QSocketNotifier* connectionNotifier_ = nullptr;
 };

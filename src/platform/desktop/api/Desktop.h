@@ -2,32 +2,38 @@
 
 #include <functional>
 
-// What the desktop does for the pointer device, the keyboard and the displays: pointer motion and
-// buttons in root coordinates, wheel notches, keys by keycode, the root window's size and the
-// cursor. X11Backend is the one for X; tests hand their own. Every call may come from any thread.
+// What the desktop does for the pointer device, the keyboard and the displays, in the program's
+// words: pointer motion in desktop pixels (the whole desktop, origin at its top-left corner),
+// buttons by name, wheel notches, keys as Qt key codes, the desktop's size and the cursor.
+// DesktopFactory makes the one this session has; tests hand their own. Every call may come from
+// any thread.
 class Desktop {
 public:
+    enum class Button { Left, Middle, Right };
+    // How the current keyboard layout types a key: not at all, alone, or with Shift held.
+    enum class KeyReach { NoKey, Plain, Shifted };
+
     virtual ~Desktop() = default;
 
-    // Size of the root window (0 x 0 and false without a desktop).
+    // Size of the whole desktop (0 x 0 and false without one).
     virtual bool rootSize(int* width, int* height) = 0;
 
-    // Pointer, root coordinates; a motion beyond the root window stops at its edge.
+    // Pointer, desktop pixels; a motion beyond the desktop stops at its edge.
     virtual bool moveTo(long long x, long long y) = 0;
-    // Position and button mask (0x100 button 1, 0x200 button 2, 0x400 button 3).
-    virtual bool queryPointer(int* x, int* y, unsigned int* mask = nullptr) = 0;
-    // X buttons: 1 left, 2 middle, 3 right.
-    virtual bool button(int xButton, bool press) = 0;
+    virtual bool queryPointer(int* x, int* y) = 0;
+    virtual bool button(Button button, bool press) = 0;
     // One wheel notch, forward (away from the user) or downward.
     virtual bool wheelNotch(bool forward) = 0;
     // Idempotent: a show without a hide asks nothing of the desktop.
     virtual bool setCursorHidden(bool hidden) = 0;
     virtual bool isCursorHidden() const = 0;
 
-    // Keycode typing keysym on the current layout, 0 when none; shifted: it needs Shift.
-    virtual int keycodeForKeysym(unsigned long keysym, bool* shifted = nullptr) = 0;
-    virtual bool key(int keycode, bool press) = 0;
-    virtual bool isKeyDown(int keycode) = 0;
+    // Keys by their Qt key code (Qt::Key_Control, Qt::Key_F9, Qt::Key_A, Qt::Key_Exclam), as Qt
+    // names them in key events here: Qt::Key_Meta is the Super (logo) key. Qt::Key_A types a
+    // lower-case a; Shift is a key of its own, and Shifted says when a key needs it.
+    virtual KeyReach keyReach(int key) = 0;
+    // A release lets go of what the key's press put down, whatever the layout did meanwhile.
+    virtual bool key(int key, bool press) = 0;
 
     // A write scope on the calling thread: its pointer and key requests go out together when the
     // outermost scope ends, so a frame's motion and click arrive in the same turn. Other threads

@@ -8,22 +8,19 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "VelmoWindow.h"
-#include "platform/desktop/X11Backend.h"
+#include "X11Backend.h"
 
 namespace {
 
 // Reached from Xlib's handler and the exit handler, on whichever thread found out.
-std::atomic<VelmoWindow*> gWindow{nullptr};
-std::atomic<X11Backend*> gDesktop{nullptr};
+std::atomic<XServerWatch*> gWatch{nullptr};
 int gLostPipe[2] = {-1, -1};
 
 }  // namespace
 
-XServerWatch::XServerWatch(VelmoWindow& window) {
-    X11Backend& desktop = window.desktop();
-    gDesktop.store(&desktop);
-    gWindow.store(&window);
+XServerWatch::XServerWatch(X11Backend& desktop, std::function<void()> onGone)
+    : desktop_(desktop), leave_(std::move(onGone)) {
+    gWatch.store(this);
     if (gLostPipe[0] < 0 && ::pipe2(gLostPipe, O_CLOEXEC | O_NONBLOCK) != 0) gLostPipe[0] = gLostPipe[1] = -1;
     if (gLostPipe[0] >= 0) {
         lostNotifier_ = new QSocketNotifier(gLostPipe[0], QSocketNotifier::Read, this);
@@ -33,8 +30,8 @@ XServerWatch::XServerWatch(VelmoWindow& window) {
     const int fd = desktop.connectionFd();
     if (fd >= 0) {
         connectionNotifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-        connect(connectionNotifier_, &QSocketNotifier::activated, this, [&desktop] {
-            if (!desktop.readEvents()) leave();
+        connect(connectionNotifier_, &QSocketNotifier::activated, this, [this] {
+            if (!desktop_.readEvents()) leave();
         });
     }
     // Registered after everything the program has set up so far: it runs before their teardown.
@@ -46,8 +43,7 @@ XServerWatch::XServerWatch(VelmoWindow& window) {
 XServerWatch::~XServerWatch() {
     // The program's own end from here on.
     X11Backend::setLostHandler(nullptr);
-    gWindow.store(nullptr);
-    gDesktop.store(nullptr);
+    gWatch.store(nullptr);
 }
 
 void XServerWatch::onConnectionLost(bool own) {
@@ -59,7 +55,7 @@ void XServerWatch::onConnectionLost(bool own) {
 
 void XServerWatch::onExit() {
     // An exit while the program still runs (Qt's, on a broken connection) ends it in order.
-    if (gWindow.load()) leave();
+    if (gWatch.load()) leave();
 }
 
 void XServerWatch::leave() {
@@ -72,9 +68,10 @@ void XServerWatch::leave() {
         for (;;) ::pause();
     }
     leading = true;
-    if (X11Backend* desktop = gDesktop.load()) desktop->abandon();
-    if (VelmoWindow* window = gWindow.load()) window->leaveWithoutDisplay();
-    std::fputs("velmo-mouse: the X server is gone; settings saved, held input let go.\n", stderr);
+    if (XServerWatch* watch = gWatch.load()) {
+        watch->desktop_.abandon();
+        if (watch->leave_) watch->leave_();
+    }
     std::fflush(nullptr);
     ::_exit(1);
 }
