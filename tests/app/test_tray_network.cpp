@@ -3,6 +3,7 @@
 // holds (tried again until it is free, the tray telling the user), the tray entries a destination
 // greys, and a new destination set in the options.
 #include "app/window/VelmoWindow.h"
+#include "platform/desktop/api/Desktop.h"
 
 #include "app/options/UserOptionDlg.h"
 #include "app/parts/NotificationWindow.h"

@@ -7,7 +7,10 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${VELMO_IN_NETNS:-}" ]; then
-  for flags in -n -rn; do
+  # A mount namespace too: the X servers' socket files go to a folder of this test's own. A server
+  # in another network namespace cannot see the abstract sockets by which servers pick a free
+  # display, so in the shared folder it would take over another server's socket file.
+  for flags in -nm -rnm; do
     if unshare $flags true 2>/dev/null; then
       exec unshare $flags env VELMO_IN_NETNS=1 "$0" "$@"
     fi
@@ -15,6 +18,8 @@ if [ -z "${VELMO_IN_NETNS:-}" ]; then
   echo "with-relay-hosts: cannot make a network namespace" >&2
   exit 77
 fi
+[ -d /tmp/.X11-unix ] || mkdir -m 1777 /tmp/.X11-unix
+mount -t tmpfs -o mode=1777 velmo-x11-unix /tmp/.X11-unix || exit 1
 ip link set lo up || exit 1
 exec "$here/with-xvfb.sh" --tray --size 1280x1024 \
   bash -c 'VELMO_DEST_DISPLAY=$DISPLAY exec "$0" --tray "$@"' "$here/with-xvfb.sh" "$@"
