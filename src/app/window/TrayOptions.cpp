@@ -2,6 +2,7 @@
 
 #include "actions/ActionMgr.h"
 #include "app/options/UserOptionDlg.h"
+#include "app/parts/UsageStats.h"
 #include "engine/VelmoListener.h"
 
 #include <QAction>
@@ -32,6 +33,7 @@ void TrayOptions::open() {
     if (!optionsOpen_) {
         options_ = new UserOptionDlg(nullptr, engine_.getNetworkMode());
         options_->setParent(this);
+        options_->offerSendStats(!UsageStats::configuredHost().isEmpty());
         initParameters();
         rememberImmediateOptions();
         options_->initConnections();
@@ -129,7 +131,8 @@ void TrayOptions::save() {
     l.SetUserParam(d->getCursorPos(), CursorPos);
     l.SetUserParam(d->getCursorPosOffset(), CursorPosOffset);
     l.SetUserParam(d->getAutoHandMotionScaleFactor(), AutoHandMotionScaleFactor);
-    l.SetUserParam(d->getSendStats(), SendStats);
+    // Without a server the box says nothing of the user's choice: the stored one stays.
+    if (d->sendStatsOffered()) l.SetUserParam(d->getSendStats(), SendStats);
     l.SetUserParam(static_cast<float>(d->getNetworkMode()), NetworkMode);
     l.SetUserParam(d->getDestinationIpAddress1(), DestinationIpAddress1);
     l.SetUserParam(d->getDestinationIpAddress2(), DestinationIpAddress2);
