@@ -12,8 +12,8 @@
 #include "actions/MultiMonitor.h"
 #include "app/parts/NotificationWindow.h"
 #include "effects/OsxMousePointer.h"
-#include "app/parts/OwnEnvironment.h"
 #include "app/parts/UsageStats.h"
+#include "app/parts/UserGuide.h"
 #include "app/options/UserOptionDlg.h"
 #include "actions/WndEvent.h"
 
@@ -21,16 +21,9 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDebug>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QMessageBox>
 #include <QTimer>
-#include <QUrl>
-
-#ifndef VELMO_WEB_HOST
-#define VELMO_WEB_HOST "www.velmo-mouse.example"
-#endif
 
 VelmoWindow::VelmoWindow() : QDialog(nullptr) {
     greenIcon_ = QIcon(":/images/icon_green/velmo_green.ico");
@@ -308,13 +301,17 @@ void VelmoWindow::setEvent(unsigned int index) {
                .arg(iconGreen_ ? "GREEN" : "GRAY")
                .arg(QString(messages_[index]).replace(QStringLiteral(" \n"), QStringLiteral(" ")).replace('\n', ' '));
 
+    showBalloon(messages_[index]);
+}
+
+void VelmoWindow::showBalloon(const QString& text) {
     if (!balloonOpen_) {
         balloon_ = new NotificationWindow(nullptr, 0, 0, NotificationWindow::Balloon);
         connect(balloon_, SIGNAL(baloonClosed()), this, SLOT(setBaloonClosed()));
         connect(balloonTimer_, SIGNAL(timeout()), balloon_, SLOT(hide()), Qt::UniqueConnection);
         balloonOpen_ = 1;
     }
-    balloon_->setMsg(messages_[index]);
+    balloon_->setMsg(text);
     balloon_->show();
     balloonTimer_->setInterval(balloonTimeMs);
     balloonTimer_->setSingleShot(true);
@@ -324,15 +321,6 @@ void VelmoWindow::setEvent(unsigned int index) {
 void VelmoWindow::iconActivated(QSystemTrayIcon::ActivationReason reason) {
     // Tray hosts open the context menu on a right click themselves; a left click opens it too.
     if (reason == QSystemTrayIcon::Trigger) trayIconMenu_->popup(QCursor::pos());
-}
-
-QString VelmoWindow::siteAddress() { return QStringLiteral("http://") + QStringLiteral(VELMO_WEB_HOST); }
-
-bool VelmoWindow::confirmWebPage(const QString& address) {
-    const QString text = QStringLiteral("Velmo Mouse is going to open web page ") + address +
-                         QStringLiteral(". Web content is not rated. Do you wish to continue?");
-    return QMessageBox::question(this, QStringLiteral("Velmo Mouse"), text, QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
 }
 
 void VelmoWindow::about() {
@@ -347,18 +335,10 @@ void VelmoWindow::about() {
 
 void VelmoWindow::openWebSite() {
     if (about_) about_->hide();
-    const QString address = siteAddress();
-    if (confirmWebPage(address)) openInBrowser(address);
+    UserGuide::offer(UserGuide::siteAddress(), this);
 }
 
-void VelmoWindow::help() {
-    const QString address = siteAddress() + QStringLiteral("/help.html");
-    if (confirmWebPage(address)) openInBrowser(address);
-}
-
-void VelmoWindow::openInBrowser(const QString& address) {
-    OwnEnvironment::withoutOwn([&] { QDesktopServices::openUrl(QUrl(address)); });
-}
+void VelmoWindow::help() { UserGuide::offer(UserGuide::helpAddress(), this); }
 
 void VelmoWindow::gestures() {
     if (!gesturesOpen_) {
