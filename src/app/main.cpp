@@ -1,9 +1,8 @@
 // Velmo Mouse: a tray utility; the tray window runs the whole program.
-#include "InfoOption.h"
+#include "CommandLine.h"
 #include "app/parts/OwnEnvironment.h"
 #include "app/parts/ResourceConfig.h"
 #include "platform/resources/ResourceDir.h"
-#include "TrackingOption.h"
 #include "SingleInstance.h"
 #include "app/window/VelmoWindow.h"
 #include "app/window/XServerWatch.h"
@@ -18,7 +17,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -28,6 +26,8 @@ namespace {
 
 // A tray host started with the session can come up a moment after us.
 constexpr int trayWaitMs = 5000;
+// How long a second start waits for the running copy to listen (it may be waiting for a tray host).
+constexpr int secondStartWaitMs = 10000;
 
 int signalPipe[2] = {-1, -1};
 
@@ -79,11 +79,13 @@ bool x11SessionReachable() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (answerInfoOption(argc, argv)) return 0;
-    std::string trackingError;
-    if (!applyTrackingOption(argc, argv, trackingError)) {
-        std::fprintf(stderr, "velmo-mouse: %s\n", trackingError.c_str());
+    switch (CommandLine::read(argc, argv)) {
+    case CommandLine::Answered:
+        return 0;
+    case CommandLine::Refused:
         return 2;
+    case CommandLine::Run:
+        break;
     }
     const QByteArray display = qgetenv("DISPLAY");
     if (!x11SessionReachable()) {
@@ -95,13 +97,14 @@ int main(int argc, char* argv[]) {
     }
 
     SingleInstance instance(display);
-    switch (instance.acquire()) {
+    const SingleInstance::State copy = instance.acquire();
+    switch (copy) {
     case SingleInstance::HeldElsewhere:
         std::fprintf(stderr,
                      "velmo-mouse: Velmo Mouse is already running on display %s%s; not starting a second copy.\n",
                      display.constData(),
                      instance.holder() > 0 ? qPrintable(QStringLiteral(" (process %1)").arg(instance.holder())) : "");
-        return 1;
+        break;
     case SingleInstance::Unavailable:
         std::fprintf(stderr, "velmo-mouse: cannot check for a running copy (%s); starting anyway.\n",
                      qPrintable(instance.error()));
@@ -119,6 +122,14 @@ int main(int argc, char* argv[]) {
     // prepare/check/dispatch rounds cost it about a third of its time. Nothing here needs GLib's.
     OwnEnvironment::set("QT_NO_GLIB", "1");
     QApplication app(argc, argv);
+    if (copy == SingleInstance::HeldElsewhere) {
+        // Started from a menu, nobody reads standard error: the running copy says it in its balloon,
+        // by its tray icon; where it cannot (still starting, or hung) a message box here does.
+        if (!instance.tellRunningCopy(secondStartWaitMs))
+            QMessageBox::information(nullptr, QObject::tr("Velmo Mouse"),
+                                     QObject::tr("Velmo Mouse is already running. Its icon is in the system tray."));
+        return 1;
+    }
 
     ResourceConfig::rewrite(velmoResourceDir());
 
@@ -135,6 +146,11 @@ int main(int argc, char* argv[]) {
     {
         VelmoWindow window;
         XServerWatch xServerWatch(window);
+        QObject::connect(&instance, &SingleInstance::anotherStart, &window, [&window] {
+            qDebug() << "ANOTHER START: TOLD IN THE BALLOON";
+            window.showBalloon(QObject::tr("Velmo Mouse is already running."));
+        });
+        instance.listen();
         status = QApplication::exec();
     }
     return status;
