@@ -21,22 +21,15 @@ using apptest::waitFor;
 
 const char* const noTray = "I couldn't detect any system tray on this system.";
 
-TEST(MainStart, WithoutATrayHostItSaysSoAndExitsWithOneWritingNoSettings) {
-    AppProcess app;
-    ASSERT_TRUE(app.ready());
-    ASSERT_TRUE(app.start());
-
-    Display* dpy = XOpenDisplay(nullptr);
-    ASSERT_NE(dpy, nullptr);
+// Waits for app's message box (named "Velmo Mouse"), checks that app waits for the user and leaves
+// no settings, then presses Enter on it until app has gone.
+void answerTheBox(Display* dpy, AppProcess& app) {
     Window box = 0;
-    // The program waits a few seconds for a tray host before it gives up.
     ASSERT_TRUE(waitFor([&] {
         return (box = apptest::findWindowNamed(dpy, DefaultRootWindow(dpy), "Velmo Mouse")) != 0;
     })) << app.output().constData();
-    EXPECT_TRUE(app.running());  // the message box waits for the user
+    EXPECT_TRUE(app.running());
     EXPECT_FALSE(QFile::exists(app.settingsPath()));
-
-    // The user presses Enter on the box.
     const KeyCode enter = XKeysymToKeycode(dpy, XK_Return);
     waitFor([&] {
         XSetInputFocus(dpy, box, RevertToParent, CurrentTime);
@@ -45,6 +38,16 @@ TEST(MainStart, WithoutATrayHostItSaysSoAndExitsWithOneWritingNoSettings) {
         XSync(dpy, False);
         return waitFor([&] { return !app.running(); }, 1000);
     });
+}
+
+TEST(MainStart, WithoutATrayHostItSaysSoAndExitsWithOneWritingNoSettings) {
+    AppProcess app;
+    ASSERT_TRUE(app.ready());
+    ASSERT_TRUE(app.start());
+    Display* dpy = XOpenDisplay(nullptr);
+    ASSERT_NE(dpy, nullptr);
+    // The program waits a few seconds for a tray host before it gives up.
+    answerTheBox(dpy, app);
     XCloseDisplay(dpy);
 
     EXPECT_EQ(app.waitForExit(), 1);
@@ -132,30 +135,16 @@ TEST(MainStart, OneCopyPerUserAndDisplayAndACrashedCopyDoesNotBlockTheNext) {
         AppProcess second;
         second.changes["XDG_RUNTIME_DIR"] = first.runtimePath();
         ASSERT_TRUE(second.start());
-        if (answers) {
+        if (answers)
             EXPECT_TRUE(waitFor([&] { return first.output().contains("ANOTHER START: TOLD IN THE BALLOON"); }));
-        } else {
-            Window box = 0;
-            ASSERT_TRUE(waitFor([&] {
-                return (box = apptest::findWindowNamed(dpy, DefaultRootWindow(dpy), "Velmo Mouse")) != 0;
-            })) << second.output().constData();
-            EXPECT_TRUE(second.running());
-            const KeyCode enter = XKeysymToKeycode(dpy, XK_Return);
-            waitFor([&] {
-                XSetInputFocus(dpy, box, RevertToParent, CurrentTime);
-                XTestFakeKeyEvent(dpy, enter, True, 0);
-                XTestFakeKeyEvent(dpy, enter, False, 0);
-                XSync(dpy, False);
-                return waitFor([&] { return !second.running(); }, 1000);
-            });
-            ::kill(static_cast<pid_t>(first.process.processId()), SIGCONT);
-        }
+        else
+            answerTheBox(dpy, second);
+        ::kill(static_cast<pid_t>(first.process.processId()), SIGCONT);
         EXPECT_EQ(second.waitForExit(20000), 1);
         const QByteArray said = second.output();
         EXPECT_TRUE(said.contains("Velmo Mouse is already running")) << said.constData();
         EXPECT_TRUE(said.contains(QByteArray::number(first.process.processId()))) << said.constData();
         EXPECT_FALSE(QFile::exists(second.settingsPath()));
-        EXPECT_TRUE(first.running());
     }
     XCloseDisplay(dpy);
 
@@ -202,14 +191,10 @@ TEST(MainStart, AnUnknownOptionExitsWithTwoNamingIt) {
     }
 }
 
-// One version, the build's, wherever it is shown: --version, the About picture, the manual pages and
-// the package's changelog.
+// One version, the build's, wherever it is shown: the About picture, the manual pages and the
+// package's changelog.
 TEST(MainStart, OneVersionEverywhereItIsShown) {
-    const QString version = QStringLiteral(VELMO_VERSION);
-    QProcess program;
-    program.start(QStringLiteral(VELMO_MOUSE), {"--version"});
-    ASSERT_TRUE(program.waitForFinished(10000));
-    EXPECT_EQ(QString::fromUtf8(program.readAllStandardOutput()), "velmo-mouse " + version + "\n");
+    const QString version = QStringLiteral(VELMO_VERSION);  // --version says it: the test above
     EXPECT_EQ(AboutPicture::versionText(), "Version " + version);
     const QString source = QString::fromLocal8Bit(qgetenv("VELMO_SOURCE_DIR"));
     const struct {

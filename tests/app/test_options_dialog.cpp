@@ -392,16 +392,16 @@ TEST(OptionsForm, EveryOneLineCaptionFitsItsWidgetAtTheScreensDpi) {
         // Every page has the shown page's room; a widget may overrun it where its text does not.
         const QRect room = w->parentWidget() == &d ? d.rect() : d.form()->tabWidgetOptions->currentWidget()->rect();
         const bool outside = !room.contains(QRect(w->pos(), QSize(need, w->height())));
-        if (need > w->width() || w->fontMetrics().height() > w->height() || outside)
-            cut << QStringLiteral("%1 \"%2\" (%3 x %4 px, has %5 x %6%7)")
-                       .arg(w->objectName(), text.left(60))
+        const bool otherFont =
+            w->font().pointSizeF() != d.font().pointSizeF() || w->font().stretch() != d.font().stretch();
+        if (need > w->width() || w->fontMetrics().height() > w->height() || outside || otherFont)
+            cut << QStringLiteral("%1 \"%2\" needs %3 px, has %4 x %5 at %6 in %7")
+                       .arg(w->objectName(), text.left(40))
                        .arg(need)
-                       .arg(w->fontMetrics().height())
                        .arg(w->width())
                        .arg(w->height())
-                       .arg(outside ? ", outside its page" : "");
-        if (w->font().pointSizeF() != d.font().pointSizeF() || w->font().stretch() != d.font().stretch())
-            cut << QStringLiteral("%1 \"%2\" in %3").arg(w->objectName(), text, w->font().toString());
+                       .arg(w->x())
+                       .arg(w->font().toString());
     }
     QApplication::setFont(before);
     EXPECT_TRUE(cut.isEmpty()) << dpi << " dpi:\n" << cut.join("\n").toStdString();

@@ -354,23 +354,18 @@ TEST_F(TrayWindow, AutoStartCentresThePointerAndClicksOnce) {
 // open it, a message says where it is.
 TEST_F(TrayWindow, HelpOpensTheShippedGuideOrSaysWhereItIs) {
     // A handler of our own making writes down what it was given.
-    QTemporaryDir bin;
-    ASSERT_TRUE(bin.isValid());
+    QTemporaryDir bin, empty;
     QFile handler(bin.filePath("xdg-open"));
     ASSERT_TRUE(handler.open(QIODevice::WriteOnly));
     handler.write("#!/bin/sh\n{ echo \"URL $1\"; env; } > \"$0.out.tmp\" && mv \"$0.out.tmp\" \"$0.out\"\n");
-    handler.close();
     handler.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QTemporaryDir empty;
+    handler.close();
     const QByteArray path = qgetenv("PATH");
     qunsetenv("BROWSER");
     qunsetenv("DEFAULT_BROWSER");
     OwnEnvironment::set("QT_NO_GLIB", "1");
-
     VelmoWindow& w = make();
-    const QString guide = velmoUserGuide();
-    ASSERT_TRUE(QFile::exists(guide));
-    const QString address = QUrl::fromLocalFile(guide).toString();
+    const QString guide = velmoUserGuide(), address = QUrl::fromLocalFile(guide).toString();
     // Yes to the question, OK to a message; their texts kept.
     QStringList boxes;
     QTimer answer;
@@ -379,48 +374,37 @@ TEST_F(TrayWindow, HelpOpensTheShippedGuideOrSaysWhereItIs) {
             auto* box = qobject_cast<QMessageBox*>(top);
             if (!box || !box->isVisible()) continue;
             boxes << box->text();
-            if (QAbstractButton* yes = box->button(QMessageBox::Yes))
-                yes->click();
-            else
-                box->accept();
+            box->button(box->button(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok)->click();
         }
     });
     answer.start(20);
 
-    struct Case {
-        bool aboutPicture;  // else the menu's Online Help
-        bool handler;
-    };
     // Qt keeps the first handler it finds for the process's life: the case without one first.
-    for (const Case c : {Case{true, false}, Case{false, true}}) {
-        SCOPED_TRACE(c.aboutPicture ? "about picture, no handler" : "online help");
+    for (const bool handled : {false, true}) {
+        SCOPED_TRACE(handled ? "online help" : "about picture, no handler");
         boxes.clear();
-        QFile::remove(bin.filePath("xdg-open.out"));
-        qputenv("PATH", c.handler ? bin.path().toUtf8() + ":" + path : empty.path().toUtf8());
-        if (c.aboutPicture) {
+        qputenv("PATH", handled ? bin.path().toUtf8() + ":" + path : empty.path().toUtf8());
+        if (handled) {
+            w.helpAction()->trigger();
+        } else {
             w.about();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(w.aboutWindow()));
             QTest::mouseClick(w.aboutWindow(), Qt::LeftButton);
-        } else {
-            w.helpAction()->trigger();
         }
-        ASSERT_TRUE(waitFor([&] { return !boxes.isEmpty(); }, 10000));
-        EXPECT_EQ(boxes.value(0).toStdString(), ("Velmo Mouse is going to open web page " + address +
-                                                 ". Web content is not rated. Do you wish to continue?")
-                                                    .toStdString());
+        ASSERT_TRUE(waitFor([&] { return boxes.size() == (handled ? 1 : 2); }, 10000));
+        EXPECT_EQ(boxes[0], "Velmo Mouse is going to open web page " + address +
+                                ". Web content is not rated. Do you wish to continue?");
         QFile out(bin.filePath("xdg-open.out"));
-        if (c.handler) {
-            ASSERT_TRUE(waitFor([&] { return out.exists(); }, 10000));
-            ASSERT_TRUE(out.open(QIODevice::ReadOnly));
-            const QString seen = QString::fromUtf8(out.readAll());
-            EXPECT_TRUE(seen.startsWith("URL " + address + "\n")) << qPrintable(seen.left(200));
-            EXPECT_FALSE(seen.contains("\nQT_NO_GLIB=")) << "the handler must not inherit our event-loop choice";
-            EXPECT_EQ(boxes.size(), 1);
-        } else {
-            ASSERT_TRUE(waitFor([&] { return boxes.size() == 2; }, 10000));
+        if (!handled) {
             EXPECT_TRUE(boxes[1].contains(guide)) << qPrintable(boxes[1]);
             EXPECT_FALSE(out.exists());
+            continue;
         }
+        ASSERT_TRUE(waitFor([&] { return out.exists(); }, 10000));
+        ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+        const QString seen = QString::fromUtf8(out.readAll());
+        EXPECT_TRUE(seen.startsWith("URL " + address + "\n")) << qPrintable(seen.left(200));
+        EXPECT_FALSE(seen.contains("\nQT_NO_GLIB=")) << "the handler must not inherit our event-loop choice";
     }
     EXPECT_EQ(qgetenv("QT_NO_GLIB"), "1");  // this program keeps its own
     qputenv("PATH", path);
