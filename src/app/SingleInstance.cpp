@@ -99,12 +99,14 @@ bool SingleInstance::tellRunningCopy(int waitMs) {
         QLocalSocket socket;
         socket.connectToServer(socketPath_);
         if (socket.waitForConnected(std::max<qint64>(1, waitMs - waited.elapsed()))) {
-            QByteArray said;
+            // The answer may be in before the wait, and the copy hangs up once it has answered.
             QElapsedTimer reply;
             reply.start();
-            while (!said.endsWith('\n') && reply.elapsed() < answerMs && socket.waitForReadyRead(answerMs))
+            QByteArray said = socket.readAll();
+            while (!said.endsWith('\n') && reply.elapsed() < answerMs &&
+                   socket.waitForReadyRead(std::max<qint64>(1, answerMs - reply.elapsed())))
                 said += socket.readAll();
-            return said == answer;
+            return said + socket.readAll() == answer;
         }
         if (waited.elapsed() >= waitMs) return false;
         QThread::msleep(100);
