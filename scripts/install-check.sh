@@ -4,8 +4,9 @@
 # a tray host, as an ordinary user (nobody when run as root).
 # Checks: the pointer moved on the installed simulator, the program quit cleanly on SIGTERM, its
 # settings went to the user's configuration folder, the 3D tutorial opened from the tray menu with
-# its module loaded from the installation only then and showed its scene, nothing was written into
-# the installation, and nothing installed names the build tree.
+# its module loaded from the installation only then and showed its scene, Online Help opened the
+# installed user guide, nothing was written into the installation, and nothing installed names the
+# build tree.
 # Usage: scripts/install-check.sh [BUILD_DIR [PACKAGE.deb]]     (default: build, cmake --install)
 # With a package, its extracted tree is checked instead (dpkg-deb -x; nothing enters the system).
 # Out of reach means: hidden in a mount namespace (as root; as an ordinary user where user
@@ -160,6 +161,34 @@ kill -TERM "$app"
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 wait "$app" || fail "the installed program with the tutorial open exited with $? after SIGTERM"
 
+# Online Help from the tray menu (keys O, Return; Yes to the question): the installed guide, handed to
+# the desktop's handler, here one that writes down what it was given.
+guide=$prefix/share/doc/velmo-mouse/user-guide.html
+mkdir -p "$work/bin"
+printf '#!/bin/sh\necho "$1" > "%s/opened"\n' "$user_home" >"$work/bin/xdg-open"
+chmod 755 "$work/bin" "$work/bin/xdg-open"
+installed env PATH="$work/bin:$PATH" "$prefix/bin/velmo-mouse" >"$work/app-help.log" 2>&1 &
+app=$!
+icon=$(tray_icon "$app" 100)
+for _ in 1 2 3; do
+  [ -n "$icon" ] || break
+  xdotool mousemove --window "$icon" 8 8 click 1 && sleep 0.5 && xdotool key o Return
+  for _ in $(seq 50); do
+    box=$(xdotool search --onlyvisible --name "^Velmo Mouse$" 2>/dev/null | head -1)
+    [ -n "$box" ] && break
+    sleep 0.1
+  done
+  [ -n "$box" ] && xdotool windowfocus --sync "$box" key Return 2>/dev/null
+  for _ in $(seq 50); do [ -s "$user_home/opened" ] && break; sleep 0.1; done
+  [ -s "$user_home/opened" ] && break
+  xdotool key Escape 2>/dev/null
+done
+opened=$(cat "$user_home/opened" 2>/dev/null)
+[ "$opened" = "file://$guide" ] && [ -s "$guide" ] || fail "Online Help did not open the installed guide $guide: '$opened'"
+kill -TERM "$app"
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+wait "$app" || fail "the installed program after Online Help exited with $? after SIGTERM"
+
 written=$(find "$prefix" -newer "$work/install.log" -type f | head -5)
 [ -z "$written" ] || fail "the program wrote into its installation: $written"
 named=$(grep -rl -F -e "$build" -e "$here/" "$prefix" | head -5)
@@ -171,6 +200,7 @@ grep -q -i "cannot\|could not" "$work/app.log" && fail "complaints in the log: $
 if [ "$status" = 0 ]; then
   echo "install-check: the installed program ran $((${VELMO_INSTALL_CHECK_SECONDS:-6})) s on the installed simulator ($moves pointer positions) and saved $settings; build tree $how"
   echo "install-check: the tutorial opened from the tray menu with ${module#$prefix/} loaded then, and showed its scene"
+  echo "install-check: Online Help opened ${opened#file://$prefix/}"
 else
   echo "install-check: build tree $how"
   echo "--- program log"; tail -20 "$work/app.log"; echo "--- simulator log"; tail -5 "$work/handsim.log"

@@ -1,61 +1,37 @@
 #include "SingleInstance.h"
 
 #include <QDir>
-#include <QFile>
+#include <QElapsedTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QThread>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <algorithm>
 
 namespace {
 
-// A folder of ours that nobody else can write into: the lock must not be someone else's file.
-bool privateFolder(const QByteArray& path, QString* error) {
-    struct stat st;
-    if (::lstat(path.constData(), &st) != 0) {
-        *error =
-            QStringLiteral("%1: %2").arg(QString::fromLocal8Bit(path), QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 022) != 0) {
-        *error = QStringLiteral("%1 is not a private folder of this user").arg(QString::fromLocal8Bit(path));
-        return false;
-    }
-    return true;
-}
+const QByteArray answer = "shown\n";
+// How long a running copy may take to answer once reached.
+constexpr int answerMs = 3000;
 
 }  // namespace
 
 SingleInstance::SingleInstance(const QByteArray& display) {
-    const QString folder = runtimeFolder(&error_);
-    if (!folder.isEmpty())
-        path_ = QDir(folder).filePath(QStringLiteral("velmo-mouse-display-%1.lock").arg(displayKey(display)));
-}
-
-SingleInstance::~SingleInstance() {
-    // Closing lets go of the lock. The file stays: removing it could let two copies lock two files.
-    if (fd_ >= 0) ::close(fd_);
-}
-
-QString SingleInstance::runtimeFolder(QString* error) {
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    QString why;
-    if (!runtime.isEmpty() && runtime.startsWith('/') && privateFolder(runtime, &why))
-        return QString::fromLocal8Bit(runtime);
-    const QByteArray fallback = "/tmp/velmo-" + QByteArray::number(::geteuid());
-    if (::mkdir(fallback.constData(), 0700) != 0 && errno != EEXIST) {
-        *error = QStringLiteral("cannot make %1: %2")
-                     .arg(QString::fromLocal8Bit(fallback), QString::fromLocal8Bit(std::strerror(errno)));
-        return QString();
+    // The user's private runtime folder ($XDG_RUNTIME_DIR, else one Qt makes under /tmp): empty when
+    // it is not this user's alone, and the lock must not be someone else's file.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty()) {
+        error_ = QStringLiteral("no private runtime folder of this user");
+        return;
     }
-    if (!privateFolder(fallback, error)) return QString();
-    return QString::fromLocal8Bit(fallback);
+    const QString base = QDir(folder).filePath(QStringLiteral("velmo-mouse-display-%1").arg(displayKey(display)));
+    lockPath_ = base + QStringLiteral(".lock");
+    socketPath_ = base + QStringLiteral(".socket");
 }
+
+SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::displayKey(const QByteArray& display) {
     QByteArray text = display.trimmed();
@@ -75,33 +51,64 @@ QString SingleInstance::displayKey(const QByteArray& display) {
 }
 
 SingleInstance::State SingleInstance::acquire() {
-    if (fd_ >= 0) return Acquired;
-    if (path_.isEmpty()) return Unavailable;
-    const QByteArray path = QFile::encodeName(path_);
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        error_ = QStringLiteral("%1: %2").arg(path_, QString::fromLocal8Bit(std::strerror(errno)));
-        return Unavailable;
+    if (lock_ && lock_->isLocked()) return Acquired;
+    if (lockPath_.isEmpty()) return Unavailable;
+    lock_ = std::make_unique<QLockFile>(lockPath_);
+    // Stale only when its process is gone, however long a copy runs.
+    lock_->setStaleLockTime(0);
+    if (lock_->tryLock(0)) return Acquired;
+    if (lock_->error() == QLockFile::LockFailedError) {
+        qint64 pid = 0;
+        QString host, application;
+        if (lock_->getLockInfo(&pid, &host, &application)) holder_ = pid;
+        return HeldElsewhere;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int err = errno;
-        if (err == EWOULDBLOCK) {
-            char buffer[32] = {};
-            const ssize_t got = ::pread(fd, buffer, sizeof buffer - 1, 0);
-            holder_ = got > 0 ? std::strtoll(buffer, nullptr, 10) : 0;
-            ::close(fd);
-            return HeldElsewhere;
+    error_ = lockPath_ + (lock_->error() == QLockFile::PermissionError ? QStringLiteral(": permission denied")
+                                                                       : QStringLiteral(": cannot be made"));
+    return Unavailable;
+}
+
+bool SingleInstance::listen() {
+    if (!lock_ || !lock_->isLocked() || server_) return server_ != nullptr;
+    server_ = new QLocalServer(this);
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    // What is there was left by a copy that died: the lock is ours.
+    QLocalServer::removeServer(socketPath_);
+    if (!server_->listen(socketPath_)) {
+        delete server_;
+        server_ = nullptr;
+        return false;
+    }
+    connect(server_, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* peer = server_->nextPendingConnection()) {
+            connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+            peer->write(answer);
+            peer->disconnectFromServer();
+            emit anotherStart();
         }
-        error_ = QStringLiteral("%1: %2").arg(path_, QString::fromLocal8Bit(std::strerror(err)));
-        ::close(fd);
-        return Unavailable;
+    });
+    return true;
+}
+
+bool SingleInstance::tellRunningCopy(int waitMs) {
+    if (socketPath_.isEmpty()) return false;
+    QElapsedTimer waited;
+    waited.start();
+    // The running copy listens once it is up; until then there is nobody to connect to.
+    for (;;) {
+        QLocalSocket socket;
+        socket.connectToServer(socketPath_);
+        if (socket.waitForConnected(std::max<qint64>(1, waitMs - waited.elapsed()))) {
+            // The answer may be in before the wait, and the copy hangs up once it has answered.
+            QElapsedTimer reply;
+            reply.start();
+            QByteArray said = socket.readAll();
+            while (!said.endsWith('\n') && reply.elapsed() < answerMs &&
+                   socket.waitForReadyRead(std::max<qint64>(1, answerMs - reply.elapsed())))
+                said += socket.readAll();
+            return said + socket.readAll() == answer;
+        }
+        if (waited.elapsed() >= waitMs) return false;
+        QThread::msleep(100);
     }
-    // Who holds it, for the message of a second start.
-    const QByteArray pid = QByteArray::number(static_cast<qlonglong>(::getpid())) + '\n';
-    if (::ftruncate(fd, 0) == 0) {
-        const ssize_t written = ::pwrite(fd, pid.constData(), static_cast<size_t>(pid.size()), 0);
-        (void)written;
-    }
-    fd_ = fd;
-    return Acquired;
 }

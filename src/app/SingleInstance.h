@@ -1,39 +1,53 @@
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 
-// One running copy per user and display: two copies would carry out every gesture twice. The
-// copy holds an exclusive lock on a file in the user's runtime folder for as long as it runs; the
-// kernel drops the lock when the process ends, however it ends, so a crashed copy never blocks the
-// next start.
-class SingleInstance {
+#include <memory>
+
+class QLocalServer;
+class QLockFile;
+
+// One running copy per user and display: two copies would carry out every gesture twice. The copy
+// holds a lock file in the user's runtime folder for as long as it runs; the lock of a copy that
+// died is stale and the next start takes it over. Beside the lock the copy listens for later
+// starts, so that it can say where the user looks that it already runs.
+class SingleInstance : public QObject {
+    Q_OBJECT
+
 public:
     enum State { Acquired, HeldElsewhere, Unavailable };
 
     // display: the X display the copy runs on (the DISPLAY text).
     explicit SingleInstance(const QByteArray& display);
-    ~SingleInstance();
-    SingleInstance(const SingleInstance&) = delete;
-    SingleInstance& operator=(const SingleInstance&) = delete;
+    ~SingleInstance() override;
 
     State acquire();
 
-    QString lockPath() const { return path_; }
+    QString lockPath() const { return lockPath_; }
     // The process that holds the lock when it is held elsewhere (0 when it did not say).
     long long holder() const { return holder_; }
     // Why there is no lock when acquire() said Unavailable.
     QString error() const { return error_; }
 
+    // Once acquired: later starts reach anotherStart() (false when no one could be listened for).
+    bool listen();
+    // From a later start: tells the running copy, waiting for it to listen for up to waitMs; true
+    // when it answered that it shows the user.
+    bool tellRunningCopy(int waitMs);
+
     // ":0", ":0.0" and "unix:0" are one display; a host name keeps its own ("host_10").
     static QString displayKey(const QByteArray& display);
-    // The user's runtime folder ($XDG_RUNTIME_DIR, else a private folder under /tmp); empty with
-    // *error set when neither is safe to use.
-    static QString runtimeFolder(QString* error);
+
+signals:
+    void anotherStart();
 
 private:
-    QString path_;
+    QString lockPath_;
+    QString socketPath_;
     QString error_;
     long long holder_ = 0;
-    int fd_ = -1;
+    std::unique_ptr<QLockFile> lock_;
+    QLocalServer* server_ = nullptr;
 };

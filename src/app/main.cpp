@@ -1,9 +1,8 @@
 // Velmo Mouse: a tray utility; the tray window runs the whole program.
-#include "InfoOption.h"
+#include "CommandLine.h"
 #include "app/parts/OwnEnvironment.h"
 #include "app/parts/ResourceConfig.h"
 #include "platform/resources/ResourceDir.h"
-#include "TrackingOption.h"
 #include "SingleInstance.h"
 #include "app/window/VelmoWindow.h"
 #include "platform/desktop/DesktopFactory.h"
@@ -17,12 +16,13 @@
 #include <QThread>
 
 #include <cstdio>
-#include <string>
 
 namespace {
 
 // A tray host started with the session can come up a moment after us.
 constexpr int trayWaitMs = 5000;
+// How long a second start waits for the running copy to listen (it may be waiting for a tray host).
+constexpr int secondStartWaitMs = 10000;
 
 bool waitForSystemTray() {
     QElapsedTimer elapsed;
@@ -48,11 +48,13 @@ void quitOnSignals(QApplication& app) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (answerInfoOption(argc, argv)) return 0;
-    std::string trackingError;
-    if (!applyTrackingOption(argc, argv, trackingError)) {
-        std::fprintf(stderr, "velmo-mouse: %s\n", trackingError.c_str());
+    switch (CommandLine::read(argc, argv)) {
+    case CommandLine::Answered:
+        return 0;
+    case CommandLine::Refused:
         return 2;
+    case CommandLine::Run:
+        break;
     }
     const QByteArray display = qgetenv("DISPLAY");
     // Qt would abort on its own without a display; say plainly what the program needs instead.
@@ -65,13 +67,14 @@ int main(int argc, char* argv[]) {
     }
 
     SingleInstance instance(display);
-    switch (instance.acquire()) {
+    const SingleInstance::State copy = instance.acquire();
+    switch (copy) {
     case SingleInstance::HeldElsewhere:
         std::fprintf(stderr,
                      "velmo-mouse: Velmo Mouse is already running on display %s%s; not starting a second copy.\n",
                      display.constData(),
                      instance.holder() > 0 ? qPrintable(QStringLiteral(" (process %1)").arg(instance.holder())) : "");
-        return 1;
+        break;
     case SingleInstance::Unavailable:
         std::fprintf(stderr, "velmo-mouse: cannot check for a running copy (%s); starting anyway.\n",
                      qPrintable(instance.error()));
@@ -89,6 +92,14 @@ int main(int argc, char* argv[]) {
     // prepare/check/dispatch rounds cost it about a third of its time. Nothing here needs GLib's.
     OwnEnvironment::set("QT_NO_GLIB", "1");
     QApplication app(argc, argv);
+    if (copy == SingleInstance::HeldElsewhere) {
+        // Started from a menu, nobody reads standard error: the running copy says it in its balloon,
+        // by its tray icon; where it cannot (still starting, or hung) a message box here does.
+        if (!instance.tellRunningCopy(secondStartWaitMs))
+            QMessageBox::information(nullptr, QObject::tr("Velmo Mouse"),
+                                     QObject::tr("Velmo Mouse is already running. Its icon is in the system tray."));
+        return 1;
+    }
 
     ResourceConfig::rewrite(velmoResourceDir());
 
@@ -108,6 +119,11 @@ int main(int argc, char* argv[]) {
             window.leaveWithoutDisplay();
             std::fputs("velmo-mouse: the X server is gone; settings saved, held input let go.\n", stderr);
         });
+        QObject::connect(&instance, &SingleInstance::anotherStart, &window, [&window] {
+            qDebug() << "ANOTHER START: TOLD IN THE BALLOON";
+            window.showBalloon(QObject::tr("Velmo Mouse is already running."));
+        });
+        instance.listen();
         status = QApplication::exec();
     }
     return status;

@@ -84,6 +84,13 @@ bool xTopLevelExists(Display* dpy, Window w) {
     return found;
 }
 
+int inkedPixels(const QImage& img) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) n += qGray(img.pixel(x, y)) < 200 ? 1 : 0;
+    return n;
+}
+
 int darkPixels(const QImage& img) {
     int n = 0;
     for (int y = 0; y < img.height(); ++y)
@@ -123,6 +130,13 @@ TEST(NotificationWindow, PictureKindsShowTheirPictureAtTheirSize) {
         ASSERT_EQ(picture.size(), c.size);
         EXPECT_TRUE(waitFor([&] { return matchingShare(grabScreen(g), picture) > 0.97; }))
             << matchingShare(grabScreen(g), picture);
+        // The About picture's version and link lines are the program's: the file has neither.
+        for (int band : {148, 204}) {
+            if (c.kind != 1) break;
+            const QRect line(0, band, 300, 20);
+            EXPECT_EQ(inkedPixels(picture.copy(line)), 0) << band;
+            EXPECT_GT(inkedPixels(grabScreen(g).copy(line)), 100) << band;
+        }
 
         // Hidden, it gives its X window (and the memory behind it) back; shown again, the same
         // object shows the same picture in the same place.

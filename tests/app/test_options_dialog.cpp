@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -44,6 +45,16 @@ public:
 private:
     QTimer timer_;
 };
+
+// The form as drawn, in a 12-pixel font whatever the platform's default (the offscreen one has 17).
+class DrawnFont : public testing::Environment {
+    void SetUp() override {
+        QFont font(QStringLiteral("Sans Serif"));
+        font.setPixelSize(12);
+        QApplication::setFont(font);
+    }
+};
+testing::Environment* const drawnFont = testing::AddGlobalTestEnvironment(new DrawnFont);
 
 const char* const kNameWarning = "You must insert a Keyboard Action Name.\n";
 const char* const kKeysWarning = "You must insert your Keyboard Action.\nJust type your shortcut.\n";
@@ -345,16 +356,23 @@ TEST(OptionsDialog, StartAtLoginWritesReplacesAndRemovesTheAutostartEntry) {
 
 }  // namespace
 
-// Every one-line caption is whole at the dialog's fixed geometry in the system's default font: a
-// label or check box whose text needs more than its widget's width loses its end.
-TEST(OptionsForm, EveryOneLineCaptionFitsItsWidget) {
-    // Qt's default on an X11 desktop that sets none (the offscreen platform used here has another).
+// Every one-line caption is whole in the desktop's default font (9 points) at the screen's dpi, and
+// every caption of a kind has the dialog's size: ctest runs this on X servers at 96, 120 and 144 dpi.
+// At 96 dpi the form keeps its drawn size; above it, it grows with its font.
+TEST(OptionsForm, EveryOneLineCaptionFitsItsWidgetAtTheScreensDpi) {
     const QFont before = QApplication::font();
     QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 9));
     UserOptionDlg d(nullptr, 0);
-    d.ensurePolished();
+    d.show();  // lays out the tab pages
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    const int dpi = d.logicalDpiY();
+    const QSize drawn(1024, 530);
+    EXPECT_EQ(d.size(), dpi <= 96 ? drawn : drawn * (dpi / 96.0)) << dpi << " dpi";
+    EXPECT_EQ(d.minimumSize(), d.maximumSize());
     QStringList cut;
     for (QWidget* w : d.findChildren<QWidget*>()) {
+        // The address's dots are drawn large and stand at their label's foot.
+        if (w->objectName().startsWith("labelDestIpAdd")) continue;
         QString text;
         int need = 0;
         if (auto* label = qobject_cast<QLabel*>(w)) {
@@ -371,13 +389,20 @@ TEST(OptionsForm, EveryOneLineCaptionFitsItsWidget) {
         }
         if (text.contains('\n') || text.contains("<br", Qt::CaseInsensitive)) continue;
         w->ensurePolished();
-        if (need > w->width())
-            cut << QStringLiteral("%1 \"%2\" (%3 px, has %4; %5)")
-                       .arg(w->objectName(), text.left(60))
+        // Every page has the shown page's room; a widget may overrun it where its text does not.
+        const QRect room = w->parentWidget() == &d ? d.rect() : d.form()->tabWidgetOptions->currentWidget()->rect();
+        const bool outside = !room.contains(QRect(w->pos(), QSize(need, w->height())));
+        const bool otherFont =
+            w->font().pointSizeF() != d.font().pointSizeF() || w->font().stretch() != d.font().stretch();
+        if (need > w->width() || w->fontMetrics().height() > w->height() || outside || otherFont)
+            cut << QStringLiteral("%1 \"%2\" needs %3 px, has %4 x %5 at %6 in %7")
+                       .arg(w->objectName(), text.left(40))
                        .arg(need)
                        .arg(w->width())
+                       .arg(w->height())
+                       .arg(w->x())
                        .arg(w->font().toString());
     }
     QApplication::setFont(before);
-    EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
+    EXPECT_TRUE(cut.isEmpty()) << dpi << " dpi:\n" << cut.join("\n").toStdString();
 }

@@ -112,6 +112,9 @@ TEST_F(OptionsWindow, CancelAfterEditsChangesNoParameterAndOkStoresEveryValue) {
     ui->comboBoxForeFingerCircle->setCurrentIndex(0);
     ui->spinBoxDestPort->setValue(15000);
     ui->checkBoxGraphicFx->setChecked(false);
+    // A build without a statistics server (the default): the box is off and disabled and says why.
+    EXPECT_FALSE(ui->checkBoxSendStats->isChecked() || ui->checkBoxSendStats->isEnabled());
+    EXPECT_TRUE(ui->checkBoxSendStats->toolTip().contains("no statistics server"));
     ui->okButton->click();
 
     EXPECT_FALSE(d->isVisible());
@@ -125,7 +128,7 @@ TEST_F(OptionsWindow, CancelAfterEditsChangesNoParameterAndOkStoresEveryValue) {
         {ThumbForeReleaseSensitivity, 0.8f, "0.800000"}, {ThumbMiddleAction, 4, "4.000000"},
         {ThumbMiddleKeyboardAction, 1, "1.000000"},      {ForeFingerCircleAction, 0, "0.000000"},
         {DestinationPort, 15000, "15000.000000"},        {EnableGraphicFx, 0, "0.000000"},
-        {MoveAfterClickTime, 300, "300.000000"},
+        {MoveAfterClickTime, 300, "300.000000"},         {SendStats, 1, "1.000000"},  // the stored choice stays
     };
     const QList<QByteArray> lines = settingsLines();
     ASSERT_GE(lines.size(), UserParamCount);

@@ -177,8 +177,10 @@ TEST_F(UsageStatsTest, ReportsReachTheServerWithTheExactQuery) {
     EXPECT_EQ(stats.send("start", 1, 2), 0);
     EXPECT_EQ(stats.send("stop", 0, 0), 0);
     const std::vector<std::string> expected = {
-        "GET /scripts/register.php?type=start&os=linux&version=1.5&pwd=7q2rm8wd51x0hkp*3&netmode=1&leapPos=2 HTTP/1.1",
-        "GET /scripts/register.php?type=stop&os=linux&version=1.5&pwd=7q2rm8wd51x0hkp*3&netmode=0&leapPos=0 HTTP/1.1",
+        "GET /scripts/register.php?type=start&os=linux&version=" VELMO_VERSION
+        "&pwd=7q2rm8wd51x0hkp*3&netmode=1&leapPos=2 HTTP/1.1",
+        "GET /scripts/register.php?type=stop&os=linux&version=" VELMO_VERSION
+        "&pwd=7q2rm8wd51x0hkp*3&netmode=0&leapPos=0 HTTP/1.1",
     };
     EXPECT_EQ(server.requests(), expected);
     const QStringList log = takeMessages();

@@ -10,10 +10,12 @@
 #include "actions/Keyboard.h"
 #include "app/parts/NotificationWindow.h"
 #include "app/parts/OwnEnvironment.h"
+#include "platform/resources/ResourceDir.h"
 #include "engine/VelmoGestures.h"
 #include "platform/desktop/X11Backend.h"
 #include "XWatch.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -23,6 +25,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
@@ -31,6 +34,7 @@
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +139,10 @@ protected:
     void TearDown() override {
         window.reset();
         QFile::remove(settingsPath());
+        // The window's end quits the application's loop, as at the program's end; until a loop runs
+        // again every later dialog's loop would end at once.
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QApplication::exec();
     }
     VelmoWindow& make() {
         window = std::make_unique<VelmoWindow>();
@@ -341,34 +349,64 @@ TEST_F(TrayWindow, AutoStartCentresThePointerAndClicksOnce) {
     EXPECT_EQ(w.gesturesWindow(), nullptr);
 }
 
-TEST(TrayBrowser, TheHelpPageOpensInABrowserWithTheUsersEnvironment) {
-    // A browser of our own making on the PATH writes down what it was given.
-    QTemporaryDir bin;
-    ASSERT_TRUE(bin.isValid());
-    QFile browser(bin.filePath("xdg-open"));
-    ASSERT_TRUE(browser.open(QIODevice::WriteOnly));
-    browser.write("#!/bin/sh\n{ echo \"URL $1\"; env; } > \"$0.out.tmp\" && mv \"$0.out.tmp\" \"$0.out\"\n");
-    browser.close();
-    browser.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+// Online Help and a click on the About picture offer the user guide shipped with the program and
+// open it through the desktop's handler (xdg-open) in the user's own environment; where nothing can
+// open it, a message says where it is.
+TEST_F(TrayWindow, HelpOpensTheShippedGuideOrSaysWhereItIs) {
+    // A handler of our own making writes down what it was given.
+    QTemporaryDir bin, empty;
+    QFile handler(bin.filePath("xdg-open"));
+    ASSERT_TRUE(handler.open(QIODevice::WriteOnly));
+    handler.write("#!/bin/sh\n{ echo \"URL $1\"; env; } > \"$0.out.tmp\" && mv \"$0.out.tmp\" \"$0.out\"\n");
+    handler.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    handler.close();
     const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", bin.path().toUtf8() + ":" + path);
     qunsetenv("BROWSER");
     qunsetenv("DEFAULT_BROWSER");
-    qunsetenv("QT_NO_GLIB");
-    qunsetenv("QT_XCB_GL_INTEGRATION");
     OwnEnvironment::set("QT_NO_GLIB", "1");
-    OwnEnvironment::set("QT_XCB_GL_INTEGRATION", "none");
+    VelmoWindow& w = make();
+    const QString guide = velmoUserGuide(), address = QUrl::fromLocalFile(guide).toString();
+    // Yes to the question, OK to a message; their texts kept.
+    QStringList boxes;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(top);
+            if (!box || !box->isVisible()) continue;
+            boxes << box->text();
+            box->button(box->button(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok)->click();
+        }
+    });
+    answer.start(20);
 
-    VelmoWindow::openInBrowser(VelmoWindow::siteAddress() + "/help.html");
-    QFile out(bin.filePath("xdg-open.out"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return out.exists(); }, 10000));
-    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
-    const QString seen = QString::fromUtf8(out.readAll());
-    EXPECT_TRUE(seen.startsWith("URL " + VelmoWindow::siteAddress() + "/help.html")) << qPrintable(seen.left(200));
-    EXPECT_FALSE(seen.contains("\nQT_NO_GLIB=")) << "the browser must not inherit our event-loop choice";
-    EXPECT_FALSE(seen.contains("\nQT_XCB_GL_INTEGRATION="));
-    // This program keeps its own.
-    EXPECT_EQ(qgetenv("QT_NO_GLIB"), "1");
+    // Qt keeps the first handler it finds for the process's life: the case without one first.
+    for (const bool handled : {false, true}) {
+        SCOPED_TRACE(handled ? "online help" : "about picture, no handler");
+        boxes.clear();
+        qputenv("PATH", handled ? bin.path().toUtf8() + ":" + path : empty.path().toUtf8());
+        if (handled) {
+            w.helpAction()->trigger();
+        } else {
+            w.about();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(w.aboutWindow()));
+            QTest::mouseClick(w.aboutWindow(), Qt::LeftButton);
+        }
+        ASSERT_TRUE(waitFor([&] { return boxes.size() == (handled ? 1 : 2); }, 10000));
+        EXPECT_EQ(boxes[0], "Velmo Mouse is going to open web page " + address +
+                                ". Web content is not rated. Do you wish to continue?");
+        QFile out(bin.filePath("xdg-open.out"));
+        if (!handled) {
+            EXPECT_TRUE(boxes[1].contains(guide)) << qPrintable(boxes[1]);
+            EXPECT_FALSE(out.exists());
+            continue;
+        }
+        ASSERT_TRUE(waitFor([&] { return out.exists(); }, 10000));
+        ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+        const QString seen = QString::fromUtf8(out.readAll());
+        EXPECT_TRUE(seen.startsWith("URL " + address + "\n")) << qPrintable(seen.left(200));
+        EXPECT_FALSE(seen.contains("\nQT_NO_GLIB=")) << "the handler must not inherit our event-loop choice";
+    }
+    EXPECT_EQ(qgetenv("QT_NO_GLIB"), "1");  // this program keeps its own
     qputenv("PATH", path);
 }
 

@@ -2,6 +2,7 @@
 #include "UserOptionDlg.h"
 
 #include "AutoStartEntry.h"
+#include "FormScale.h"
 #include "KeyboardOptionsPage.h"
 #include "NetworkOptionsPage.h"
 #include "engine/api/NetworkMode.h"
@@ -10,11 +11,8 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QFont>
 #include <QMessageBox>
 #include <QScrollBar>
-
-#include <initializer_list>
 
 // The gesture pictures live in this library's resources; a static library registers them itself.
 static void registerOptionPictures() {
@@ -26,18 +24,6 @@ static void registerOptionPictures() {
 }
 
 namespace {
-
-// Narrower type (a condensed face where one is installed, else Qt narrows the font), and where
-// that is not enough one point smaller, for captions that would lose their ends at the form's
-// fixed widths in a desktop's default font.
-void condense(std::initializer_list<QWidget*> captions, bool smaller) {
-    for (QWidget* caption : captions) {
-        QFont font = caption->font();
-        font.setStretch(QFont::SemiCondensed);
-        if (smaller && font.pointSizeF() > 1.0) font.setPointSizeF(font.pointSizeF() - 1.0);
-        caption->setFont(font);
-    }
-}
 
 float checked(const QCheckBox* box) { return box->isChecked() ? 1.0f : 0.0f; }
 
@@ -86,15 +72,10 @@ UserOptionDlg::UserOptionDlg(QWidget* parent, int networkMode) : QDialog(parent)
     network_ = new NetworkOptionsPage(ui, this);
     connect(network_, SIGNAL(networkModeChanged(int)), this, SIGNAL(networkModeChanged(int)));
 
-    condense({ui->labelThumbForeFinger, ui->labelThumbMiddleFinger, ui->labelThumbRingFinger, ui->labelThumbPinkyFinger,
-              ui->labelPosition},
-             true);
-    condense({ui->labelAudioFxBorder, ui->labelGraphicFx, ui->labelFistSensitivity_3, ui->labelFistSensitivity_4},
-             false);
-
     ui->labelDisableTutorial->setText(QStringLiteral("DISABLE GESTURES AT THE START"));
     keyboard_->updateActions();
     if (networkMode == Network::Destination) enableSourceTabs(false);
+    FormScale::apply(this);
 }
 
 UserOptionDlg::~UserOptionDlg() {
@@ -304,7 +285,17 @@ void UserOptionDlg::setEnableGraphicFx(float v) { ui->checkBoxGraphicFx->setChec
 float UserOptionDlg::getEnableGraphicFx() const { return checked(ui->checkBoxGraphicFx); }
 void UserOptionDlg::setAutoStart(float v) { ui->checkBoxAutoStart->setChecked(v != 0.0f); }
 float UserOptionDlg::getAutoStart() const { return checked(ui->checkBoxAutoStart); }
-void UserOptionDlg::setSendStats(float v) { ui->checkBoxSendStats->setChecked(v != 0.0f); }
+void UserOptionDlg::setSendStats(float v) { ui->checkBoxSendStats->setChecked(sendStatsOffered_ && v != 0.0f); }
+
+void UserOptionDlg::offerSendStats(bool offered) {
+    sendStatsOffered_ = offered;
+    const QString why = offered ? QString() : tr("This build has no statistics server: it sends no usage statistics.");
+    for (QWidget* w : {static_cast<QWidget*>(ui->labelSendStats), static_cast<QWidget*>(ui->checkBoxSendStats)}) {
+        w->setEnabled(offered);
+        w->setToolTip(why);
+    }
+    if (!offered) ui->checkBoxSendStats->setChecked(false);
+}
 float UserOptionDlg::getSendStats() const { return checked(ui->checkBoxSendStats); }
 void UserOptionDlg::setPause2Hands(float v) { ui->checkBoxPause2Hands->setChecked(v != 0.0f); }
 float UserOptionDlg::getPause2Hands() const { return checked(ui->checkBoxPause2Hands); }

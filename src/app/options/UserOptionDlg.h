@@ -105,6 +105,10 @@ public:
     float getAutoHandMotionScaleFactor() const;
     void setSendStats(float v);
     float getSendStats() const;
+    // A build without a statistics server sends nothing: the box then stays unticked and disabled,
+    // and says why. Offered by default.
+    void offerSendStats(bool offered);
+    bool sendStatsOffered() const { return sendStatsOffered_; }
     void setNetworkMode(int mode) { network_->setNetworkMode(mode); }
     int getNetworkMode() const { return network_->getNetworkMode(); }
     void setDestinationIpAddress1(float v) { network_->setDestinationIpAddress(1, v); }
@@ -188,6 +192,7 @@ private:
     void showSliderPosition(Slider s, int position);
 
     Ui_UserOptionDlg* ui;
+    bool sendStatsOffered_ = true;
     KeyboardOptionsPage* keyboard_;
     NetworkOptionsPage* network_;
 };

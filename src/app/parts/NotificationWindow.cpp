@@ -1,5 +1,6 @@
 #include "NotificationWindow.h"
 
+#include "AboutPicture.h"
 #include "actions/MultiMonitor.h"
 #include "platform/resources/ResourceDir.h"
 
@@ -103,8 +104,9 @@ NotificationWindow::~NotificationWindow() {
 void NotificationWindow::loadPicture() {
     // A missing picture leaves the label empty; the window still opens at its size. Through QImage:
     // QPixmap's own loading would keep a copy in the pixmap cache after the window let it go.
-    if (type >= About && type <= Splash)
-        label->setPixmap(QPixmap::fromImage(QImage(velmoResourceDir() + pictureKinds[type - About].file)));
+    if (type < About || type > Splash) return;
+    const QImage picture(velmoResourceDir() + pictureKinds[type - About].file);
+    label->setPixmap(QPixmap::fromImage(type == About ? AboutPicture::draw(picture) : picture));
 }
 
 void NotificationWindow::showEvent(QShowEvent* event) {

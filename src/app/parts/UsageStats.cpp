@@ -19,8 +19,12 @@
 #define VELMO_STATS_HOST ""
 #endif
 
+#ifndef VELMO_VERSION
+#define VELMO_VERSION ""
+#endif
+
 namespace {
-const char* const version = "1.5";
+const char* const version = VELMO_VERSION;
 const char* const password = "7q2rm8wd51x0hkp*3";
 }  // namespace
 

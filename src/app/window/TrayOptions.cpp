@@ -1,6 +1,7 @@
 #include "TrayOptions.h"
 
 #include "app/options/UserOptionDlg.h"
+#include "app/parts/UsageStats.h"
 #include "engine/VelmoListener.h"
 
 #include <QAction>
@@ -31,6 +32,7 @@ void TrayOptions::open() {
     if (!optionsOpen_) {
         options_ = new UserOptionDlg(nullptr, engine_.getNetworkMode());
         options_->setParent(this);
+        options_->offerSendStats(!UsageStats::configuredHost().isEmpty());
         initParameters(engine_.getNetworkMode());
         rememberImmediateOptions();
         options_->initConnections();
@@ -127,7 +129,8 @@ void TrayOptions::save() {
     l.SetUserParam(d->getCursorPos(), CursorPos);
     l.SetUserParam(d->getCursorPosOffset(), CursorPosOffset);
     l.SetUserParam(d->getAutoHandMotionScaleFactor(), AutoHandMotionScaleFactor);
-    l.SetUserParam(d->getSendStats(), SendStats);
+    // Without a server the box says nothing of the user's choice: the stored one stays.
+    if (d->sendStatsOffered()) l.SetUserParam(d->getSendStats(), SendStats);
     l.SetUserParam(d->getDestinationIpAddress1(), DestinationIpAddress1);
     l.SetUserParam(d->getDestinationIpAddress2(), DestinationIpAddress2);
     l.SetUserParam(d->getDestinationIpAddress3(), DestinationIpAddress3);

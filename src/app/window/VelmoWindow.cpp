@@ -12,8 +12,8 @@
 #include "actions/MultiMonitor.h"
 #include "app/parts/NotificationWindow.h"
 #include "effects/OsxMousePointer.h"
-#include "app/parts/OwnEnvironment.h"
 #include "app/parts/UsageStats.h"
+#include "app/parts/UserGuide.h"
 #include "app/options/UserOptionDlg.h"
 #include "actions/WndEvent.h"
 #include "platform/desktop/DesktopFactory.h"
@@ -23,16 +23,9 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDebug>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QMessageBox>
 #include <QTimer>
-#include <QUrl>
-
-#ifndef VELMO_WEB_HOST
-#define VELMO_WEB_HOST "www.velmo-mouse.example"
-#endif
 
 VelmoWindow::VelmoWindow() : QDialog(nullptr), desktop_(DesktopFactory::make()) {
     greenIcon_ = QIcon(":/images/icon_green/velmo_green.ico");
@@ -311,7 +304,10 @@ void VelmoWindow::say(const QString& tag, const QString& text) {
     trayIcon_->setToolTip(text);
     qDebug().noquote() << tag + QStringLiteral(": ") +
                               QString(text).replace(QStringLiteral(" \n"), QStringLiteral(" ")).replace('\n', ' ');
+    showBalloon(text);
+}
 
+void VelmoWindow::showBalloon(const QString& text) {
     if (!balloonOpen_) {
         balloon_ = new NotificationWindow(nullptr, 0, 0, NotificationWindow::Balloon);
         connect(balloon_, SIGNAL(baloonClosed()), this, SLOT(setBaloonClosed()));
@@ -330,15 +326,6 @@ void VelmoWindow::iconActivated(QSystemTrayIcon::ActivationReason reason) {
     if (reason == QSystemTrayIcon::Trigger) trayIconMenu_->popup(QCursor::pos());
 }
 
-QString VelmoWindow::siteAddress() { return QStringLiteral("http://") + QStringLiteral(VELMO_WEB_HOST); }
-
-bool VelmoWindow::confirmWebPage(const QString& address) {
-    const QString text = QStringLiteral("Velmo Mouse is going to open web page ") + address +
-                         QStringLiteral(". Web content is not rated. Do you wish to continue?");
-    return QMessageBox::question(this, QStringLiteral("Velmo Mouse"), text, QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
-}
-
 void VelmoWindow::about() {
     if (!aboutOpen_) {
         about_ = new NotificationWindow(nullptr, 0, 0, NotificationWindow::About);
@@ -351,18 +338,10 @@ void VelmoWindow::about() {
 
 void VelmoWindow::openWebSite() {
     if (about_) about_->hide();
-    const QString address = siteAddress();
-    if (confirmWebPage(address)) openInBrowser(address);
+    UserGuide::offer(UserGuide::siteAddress(), this);
 }
 
-void VelmoWindow::help() {
-    const QString address = siteAddress() + QStringLiteral("/help.html");
-    if (confirmWebPage(address)) openInBrowser(address);
-}
-
-void VelmoWindow::openInBrowser(const QString& address) {
-    OwnEnvironment::withoutOwn([&] { QDesktopServices::openUrl(QUrl(address)); });
-}
+void VelmoWindow::help() { UserGuide::offer(UserGuide::helpAddress(), this); }
 
 void VelmoWindow::gestures() {
     if (!gesturesOpen_) {

@@ -88,11 +88,6 @@ public:
     TrayOptions& trayOptions() { return *trayOptions_; }
     OsxMousePointer* mousePointer() const { return mousePointer_; }
 
-    // "http://" and the product's web site.
-    static QString siteAddress();
-    // The browser starts with the user's environment, not the settings this program made for itself.
-    static void openInBrowser(const QString& address);
-
     // The X server is gone and the program ends without the usual shut-down (no window, no X
     // connection left to close): the hand acts no more, what it holds is let go (on a relay
     // destination too) and the settings are saved. Any thread; touches no X connection.
@@ -100,6 +95,8 @@ public:
 
 public slots:
     void setEvent(unsigned int index);
+    // The balloon with text, for its five seconds (a tray event's, or another notice).
+    void showBalloon(const QString& text);
     // A click's tray event: shown a moment later (clickEventDelayMs), so that the X server hands the
     // click to the other programs before it spends its time on our repaint.
     void queueClickEvent(unsigned int index);
@@ -142,8 +139,6 @@ private:
     void splash();
     void autoStartClick();
     void setTrayIcon(bool green);
-    // Yes on the question whether to open address in the browser.
-    bool confirmWebPage(const QString& address);
 
     QIcon greenIcon_;
     QIcon grayIcon_;

@@ -6,3 +6,4 @@
 // so that no build machine's path is in them; there they are null.
 extern "C" __attribute__((weak, visibility("default"))) const char* velmo_build_source_resources();
 extern "C" __attribute__((weak, visibility("default"))) const char* velmo_build_tutorial_media();
+extern "C" __attribute__((weak, visibility("default"))) const char* velmo_build_user_guide();

@@ -23,3 +23,21 @@ QString velmoResourceDir() {
     }
     return QString();
 }
+
+QString velmoUserGuide() {
+    const QString name = QStringLiteral("user-guide.html");
+    if (QCoreApplication::instance()) {
+        const QDir app(QCoreApplication::applicationDirPath());
+        const QString beside = app.filePath(QStringLiteral("doc/") + name);
+        if (QFileInfo(beside).isFile()) return beside;
+#ifdef VELMO_INSTALLED_DOCS
+        const QString installed = QDir::cleanPath(app.filePath(QStringLiteral(VELMO_INSTALLED_DOCS "/") + name));
+        if (QFileInfo(installed).isFile()) return installed;
+#endif
+    }
+    if (velmo_build_user_guide) {
+        const QString source = QString::fromUtf8(velmo_build_user_guide());
+        if (QFileInfo(source).isFile()) return source;
+    }
+    return QString();
+}

@@ -7,3 +7,8 @@
 // resources directory (programs run from the build tree that link velmo_build_tree_dirs). Empty
 // when none exists.
 QString velmoResourceDir();
+
+// The user guide's file: "doc/user-guide.html" beside the executable (the build puts it there), else
+// the installed one (../share/doc/velmo-mouse from the executable), else the source tree's (programs
+// that link velmo_build_tree_dirs). Empty when none exists.
+QString velmoUserGuide();

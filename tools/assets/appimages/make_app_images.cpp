@@ -307,11 +307,9 @@ QImage logo() {
     drawTitle(p, QRectF(0, 112, 300, 34), 26, "Velmo Mouse", ink, Qt::AlignCenter);
     p.setPen(softInk);
     p.setFont(font(14));
-    p.drawText(QRectF(0, 148, 300, 22), Qt::AlignCenter, "Version 1.5");
+    // The version (y 148-170) and the line saying what a click opens (y 204-224) are drawn by the
+    // program (src/app/parts/AboutPicture.cpp), so that they say what the build is.
     p.drawText(QRectF(0, 172, 300, 22), Qt::AlignCenter, "Your hand is the mouse");
-    p.setPen(brandGreen);
-    p.setFont(font(12, true));
-    p.drawText(QRectF(0, 204, 300, 20), Qt::AlignCenter, "CLICK TO VISIT THE WEB SITE");
     return img;
 }
 
