@@ -46,7 +46,7 @@ ALLOWED = {
     "velmo_actions": ["velmo_desktop", "velmo_crypt", "velmo_engine_api"],
     "velmo_effects": ["velmo_actions", "velmo_resources", "velmo_engine_api"],
     "velmo_relay": ["velmo_engine_api"],
-    "velmo_engine": ["velmo_engine_api", "velmo_leap", "velmo_crypt"],
+    "velmo_engine": ["velmo_engine_api", "velmo_leap", "velmo_crypt", "velmo_resources"],
     "tutorial": ["velmo_engine_api", "velmo_resources"],
     "app": ["*"],
 }

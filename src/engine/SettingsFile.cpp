@@ -29,6 +29,7 @@
 
 #include "SettingsFile.h"
 #include "base64.h"
+#include "platform/resources/ResourceDir.h"
 
 namespace {
 
@@ -186,8 +187,9 @@ void SettingsFile::setSettingsDir(const QString& dir) {
 QString SettingsFile::defaultSettingsDir(const QString& appDir) {
     const QString dir = QDir(appDir).path();
     const QFileInfo info(dir);
-    if (info.isDir() && info.isWritable()) return dir;
-    // Installed system-wide: the user's configuration folder.
+    // A build keeps its settings beside the program. An installation is never written to, whoever
+    // runs it: root may write there, but the files there are the package's, not the user's.
+    if (!velmoInstalledAt(dir) && info.isDir() && info.isWritable()) return dir;
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (config.isEmpty()) return dir;
     return QDir(config).filePath(QStringLiteral("velmo-mouse"));
@@ -224,12 +226,13 @@ QString SettingsFile::adoptApplicationFile(const QString& path) {
     }
     const QString appFile = QDir(QDir(applicationDir()).path()).filePath(QLatin1String(kFileName));
     if (appFile == path || !QFileInfo(appFile).isFile()) return path;
-    // A file shipped or left beside a program the user may not write to: it is where the user's own
+    // A file shipped or left beside an installed or read-only program: it is where the user's own
     // settings start from, not something to ignore.
     if (QDir().mkpath(QFileInfo(path).absolutePath()) && QFile::copy(appFile, path)) {
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        qWarning().noquote()
-            << QStringLiteral("velmo.dat: %1 is read-only; the settings it holds now live in %2").arg(appFile, path);
+        qWarning().noquote() << QStringLiteral(
+                                    "velmo.dat: %1 is beside the program; the settings it holds now live in %2")
+                                    .arg(appFile, path);
         return path;
     }
     qWarning().noquote()

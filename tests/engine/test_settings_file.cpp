@@ -645,12 +645,31 @@ TEST_F(SettingsFileTest, DecimalCommaLocaleDoesNotChangeNumbers) {
     EXPECT_EQ(back.GetUserParam(ThumbRingPressSensitivity), 0.35f);
 }
 
-TEST(SettingsPath, ApplicationFolderElseTheUsersConfigFolder) {
-    QTemporaryDir config;
-    ASSERT_TRUE(config.isValid());
+TEST(SettingsPath, BuildFolderElseTheUsersConfigFolder) {
+    QTemporaryDir config, tree;
+    ASSERT_TRUE(config.isValid() && tree.isValid());
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    EXPECT_EQ(Table::defaultSettingsDir(config.path()), config.path());
-    EXPECT_EQ(Table::defaultSettingsDir("/nonexistent/velmo/bin"), config.path() + "/velmo-mouse");
+    const QString own = config.path() + "/velmo-mouse";
+    // A build has its resources beside the program; an installation has them in its data folder,
+    // and is never written to, even by whoever may write there.
+    struct Case {
+        const char* layout;
+        QStringList folders;  // under tree
+        QString expected;
+    };
+    const QString installedData = QDir::cleanPath("bin/" VELMO_INSTALLED_RESOURCES);
+    const Case cases[] = {
+        {"build", {"bin/resources"}, tree.path() + "/bin"},
+        {"installed", {"bin", installedData}, own},
+        {"both", {"bin/resources", installedData}, tree.path() + "/bin"},
+        {"no such folder", {}, own},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        QDir(tree.path()).removeRecursively();
+        for (const QString& f : c.folders) ASSERT_TRUE(QDir().mkpath(tree.path() + "/" + f));
+        EXPECT_EQ(Table::defaultSettingsDir(tree.path() + "/bin"), c.expected);
+    }
 
     int argc = 1;
     char name[] = "test_settings_file";

@@ -7,3 +7,10 @@
 // resources directory (programs run from the build tree that link velmo_build_tree_dirs). Empty
 // when none exists.
 QString velmoResourceDir();
+
+// Whether programDir is an installation's bin folder: no "resources" beside the program, the
+// installed data folder at its place relative to it. A build tree always has its resources beside
+// the program; an installation never does, wherever its prefix and whoever runs it.
+bool velmoInstalledAt(const QString& programDir);
+// The same for the running program (QCoreApplication's folder; false without one).
+bool velmoRunsInstalled();
