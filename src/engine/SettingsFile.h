@@ -24,6 +24,10 @@ public:
         int lineCount = 0;
     };
     enum class ReadOutcome { Missing, Unreadable, Read };
+    // What a read takes at most: a settings file is a few kilobytes, and a person keeps a few dozen
+    // actions. Beyond either the file is read up to there and kept whole as a backup.
+    static constexpr int kMaxBytes = 1 << 20;
+    static constexpr int kMaxActions = 1000;
 
     // Folder of the file; empty means the default (the application directory, or the user's
     // configuration folder when the program is installed or its folder is not writable).
@@ -57,5 +61,6 @@ private:
     QString settingsDir_;
     QString settingsPath_;  // the file read or last saved; empty before either
     QString applicationDir_;
-    bool keepBackupBeforeWrite_ = false;  // an unreadable file exists: save it before replacing it
+    // Why the file there was not read whole; while set, a write moves that file aside first.
+    QString backupReason_;
 };
