@@ -18,7 +18,7 @@ fi
 deb=$(ls "$build"/velmo-mouse_*.deb 2>/dev/null | head -1)
 [ -n "$deb" ] || { cat "$log"; echo "package-check: cpack made no package" >&2; exit 1; }
 echo "package-check: built ${deb#$build/}"
-lintian --fail-on error,warning "$deb"
+lintian --allow-root --display-info --fail-on error,warning "$deb"
 rc=$?
 [ "$rc" = 0 ] || { echo "package-check: lintian found errors or warnings in ${deb#$build/} (exit $rc)" >&2; exit 1; }
 echo "package-check: lintian found no error or warning"
