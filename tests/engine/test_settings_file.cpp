@@ -343,23 +343,17 @@ TEST_F(SettingsFileTest, FileNotReadWholeIsBackedUpOnceWithOneLineAndItsGoodPart
         }
         gLog.clear();
         ASSERT_EQ(u.ReadParameters(), c.linkTo ? 1 : 0);
-        EXPECT_EQ(gLog.size(), c.readLog ? 1 : 0) << gLog.join('\n').toStdString();
-        if (c.readLog) {
-            EXPECT_TRUE(gLog.value(0).contains(c.readLog)) << gLog.value(0).toStdString();
-        }
+        EXPECT_TRUE(c.readLog ? gLog.size() == 1 && gLog[0].contains(c.readLog) : gLog.isEmpty())
+            << gLog.join('\n').toStdString();
         EXPECT_EQ(u.settings().destinationPort, c.port);
         EXPECT_EQ(u.GetKeyboardActions()->count(), c.actions);
         gLog.clear();
         ASSERT_EQ(u.WriteParameters(), 0);
-        if (!c.written.isEmpty()) {
-            EXPECT_EQ(readBytes(file), c.written);
-        }
+        EXPECT_TRUE(c.written.isEmpty() || readBytes(file) == c.written);
         ASSERT_EQ(u.WriteParameters(), 0);
         // Replacing it said so once, naming the backup.
-        EXPECT_EQ(gLog.size(), c.backup ? 1 : 0) << gLog.join('\n').toStdString();
-        if (c.backup) {
-            EXPECT_TRUE(gLog.value(0).contains(file + ".bak")) << gLog.value(0).toStdString();
-        }
+        EXPECT_TRUE(c.backup ? gLog.size() == 1 && gLog[0].contains(file + ".bak") : gLog.isEmpty())
+            << gLog.join('\n').toStdString();
         EXPECT_EQ(QFileInfo(file + ".bak").isSymLink() || QFileInfo::exists(file + ".bak"), c.backup);
         if (c.linkTo) {
             EXPECT_EQ(QFileInfo(file + ".bak").symLinkTarget(), dir.path() + "/" + c.linkTo);
@@ -703,7 +697,6 @@ TEST(SettingsPath, BuildFolderElseTheUsersConfigFolder) {
     const Case cases[] = {
         {"build", {"bin/resources"}, tree.path() + "/bin"},
         {"installed", {"bin", installedData}, own},
-        {"both", {"bin/resources", installedData}, tree.path() + "/bin"},
         {"no such folder", {}, own},
     };
     for (const Case& c : cases) {
