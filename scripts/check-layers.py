@@ -67,7 +67,7 @@ ALLOWED = {
     "velmo_actions": ["velmo_desktop_api", "velmo_crypt", "velmo_engine_api"],
     "velmo_effects": ["velmo_actions", "velmo_desktop_api", "velmo_resources", "velmo_engine_api"],
     "velmo_relay": ["velmo_engine_api", "velmo_net"],
-    "velmo_engine": ["velmo_engine_api", "velmo_leap", "velmo_crypt"],
+    "velmo_engine": ["velmo_engine_api", "velmo_leap", "velmo_crypt", "velmo_resources"],
     "velmo_tutorial_api": ["velmo_engine_api"],
     "velmo_procedural": [],
     "velmo_tutorial_logic": ["velmo_engine_api"],

@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Installs a build into a temporary prefix and runs the installed program as people do: the build
-# tree and the checkout out of its reach, the installation read-only, under a private X server with
-# a tray host, as an ordinary user (nobody when run as root).
-# Checks: the pointer moved on the installed simulator, the program quit cleanly on SIGTERM, its
-# settings went to the user's configuration folder, the 3D tutorial opened from the tray menu with
-# its module loaded from the installation only then and showed its scene, Online Help opened the
-# installed user guide, nothing was written into the installation, and nothing installed names the
-# build tree.
+# tree and the checkout out of its reach, under a private X server with a tray host; first as an
+# ordinary user (nobody when run as root) on a read-only installation, then as root (a user
+# namespace's root when run by a user) on an installation it could write to, with the tutorial open.
+# Checks: the pointer moved on the installed simulator, the program quit cleanly on SIGTERM, each
+# run's settings went to that user's configuration folder, the 3D tutorial opened from the tray
+# menu with its module loaded from the installation only then and showed its scene, Ogre's log went
+# to root's cache folder, Online Help opened the installed user guide, nothing at all was written
+# into the installation, and nothing installed names the build tree.
 # Usage: scripts/install-check.sh [BUILD_DIR [PACKAGE.deb]]     (default: build, cmake --install)
 # With a package, its extracted tree is checked instead (dpkg-deb -x; nothing enters the system).
 # Out of reach means: hidden in a mount namespace (as root; as an ordinary user where user
 # namespaces may be made), else the build tree moved aside for the run and the installation's
-# write permissions taken away. VELMO_INSTALL_CHECK_SHOT=FILE keeps a picture of the tutorial.
+# write permissions taken away for the first run (the second then runs as the installation's
+# owner, not root). VELMO_INSTALL_CHECK_SHOT=FILE keeps a picture of the tutorial.
 set -u
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
@@ -53,33 +55,50 @@ hidden=("$build")
 case "$build/" in "$here"/*) hidden=("$here") ;; *) hidden+=("$here") ;; esac
 cat >"$work/hide.sh" <<'EOF'
 #!/bin/sh
-# In a mount namespace of its own: PREFIX read-only, the folders after it hidden, then the command.
+# In a mount namespace of its own: PREFIX read-only (ro) or left as it is (rw), the folders after it
+# hidden, then the command.
 set -e
-prefix=$1; shift
+mode=$1; prefix=$2; shift 2
 while [ "$1" != -- ]; do mount -t tmpfs -o size=1m,mode=755 velmo-hidden "$1"; shift; done
 shift
-mount --bind "$prefix" "$prefix"
-mount -o remount,bind,ro "$prefix"
+if [ "$mode" = ro ]; then
+  mount --bind "$prefix" "$prefix"
+  mount -o remount,bind,ro "$prefix"
+fi
 exec "$@"
 EOF
 chmod 755 "$work/hide.sh"
 hide=()
+hide_rw=()
+root_home=$work/root
+mkdir -p "$root_home/run" && chmod 700 "$root_home/run"
 if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null; then
   how="hidden in a mount namespace"
-  hide=(unshare -m "$work/hide.sh" "$prefix" "${hidden[@]}" --)
+  hide=(unshare -m "$work/hide.sh" ro "$prefix" "${hidden[@]}" --)
+  hide_rw=(unshare -m "$work/hide.sh" rw "$prefix" "${hidden[@]}" --)
+  as_root="root"
 elif unshare -rm true 2>/dev/null; then
   how="hidden in a user and mount namespace"
-  # Mounted as the namespace's root, then run as the user again.
-  hide=(unshare -rm "$work/hide.sh" "$prefix" "${hidden[@]}" -- unshare --map-user="$(id -u)" --map-group="$(id -g)")
+  # Mounted as the namespace's root, then run as the user again (or left as that root).
+  hide=(unshare -rm "$work/hide.sh" ro "$prefix" "${hidden[@]}" -- unshare --map-user="$(id -u)" --map-group="$(id -g)")
+  hide_rw=(unshare -rm "$work/hide.sh" rw "$prefix" "${hidden[@]}" --)
+  as_root="a user namespace's root"
 else
   how="moved aside"
   aside="$build.hidden-$$"
   mv "$build" "$aside" || { echo "install-check: cannot move $build aside" >&2; exit 1; }
   trap 'mv "$aside" "$build"' EXIT
   chmod -R a-w "$prefix"
+  as_root="the installation's owner $(id -un), not root"
 fi
 # Started in the background: the job's process is the program itself.
 installed() { exec "${hide[@]}" "${as[@]}" "${run_env[@]}" "$@"; }
+# As root, in root's own home (its configuration and cache folders by default), the installation
+# writable to it.
+installed_as_root() {
+  exec "${hide_rw[@]}" env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME HOME="$root_home" \
+    XDG_RUNTIME_DIR="$root_home/run" QT_QPA_PLATFORM=xcb "$@"
+}
 
 # The scene's pixels: the tutorial's window is a large one (not a message box) and more than a
 # black or blank rectangle.
@@ -122,8 +141,10 @@ if [ -s "$settings" ]; then
 else
   fail "no settings in $settings"
 fi
-# The tutorial from the tray menu (a left click on the icon, key T), without a hand this time.
-installed "$prefix/bin/velmo-mouse" >"$work/app-tutorial.log" 2>&1 &
+# The tutorial from the tray menu (a left click on the icon, key T), without a hand this time, as
+# root: nothing may be written into the installation even by whoever could.
+[ "$how" = "moved aside" ] && chmod -R u+w "$prefix"
+installed_as_root "$prefix/bin/velmo-mouse" >"$work/app-tutorial.log" 2>&1 &
 app=$!
 . "$here/scripts/tray-icon.sh"
 icon=$(tray_icon "$app" 100)
@@ -189,7 +210,9 @@ kill -TERM "$app"
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 wait "$app" || fail "the installed program after Online Help exited with $? after SIGTERM"
 
-written=$(find "$prefix" -newer "$work/install.log" -type f | head -5)
+[ -s "$root_home/.config/velmo-mouse/velmo.dat" ] || fail "no settings in root's $root_home/.config/velmo-mouse"
+[ -s "$root_home/.cache/velmo-mouse/ogre.log" ] || fail "no Ogre log in root's $root_home/.cache/velmo-mouse"
+written=$(find "$prefix" -newer "$work/install.log" | head -5)
 [ -z "$written" ] || fail "the program wrote into its installation: $written"
 named=$(grep -rl -F -e "$build" -e "$here/" "$prefix" | head -5)
 [ -z "$named" ] || fail "installed files name the build tree or the checkout: $named"
@@ -199,7 +222,7 @@ grep -q -i "cannot\|could not" "$work/app.log" && fail "complaints in the log: $
 
 if [ "$status" = 0 ]; then
   echo "install-check: the installed program ran $((${VELMO_INSTALL_CHECK_SECONDS:-6})) s on the installed simulator ($moves pointer positions) and saved $settings; build tree $how"
-  echo "install-check: the tutorial opened from the tray menu with ${module#$prefix/} loaded then, and showed its scene"
+  echo "install-check: run as $as_root, the tutorial opened from the tray menu with ${module#$prefix/} loaded then, and showed its scene; nothing was written into the installation"
   echo "install-check: Online Help opened ${opened#file://$prefix/}"
 else
   echo "install-check: build tree $how"

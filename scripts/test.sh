@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up, builds and runs every test, phase by phase: the plain build's tests; as root,
 # the same tests again as an ordinary user (scripts/test-as-user.sh); the plain build installed and
-# run with the build tree out of reach (scripts/install-check.sh); the suite under AddressSanitizer
+# run with the build tree out of reach (scripts/install-check.sh); its Debian package built, linted
+# and checked the same way (scripts/package-check.sh); the suite under AddressSanitizer
 # + UndefinedBehaviorSanitizer; the threaded tests under ThreadSanitizer; each fuzz target for 30 s
 # (scripts/fuzz.sh). Four build trees: build/, build-asan/, build-tsan/, build-fuzz/.
 # A failing phase does not stop the others. It ends with one line per phase and its verdict; the
@@ -57,6 +58,7 @@ scripts/setup.sh || { echo "test: setup failed; nothing was built" >&2; exit 1; 
 phase "plain" build_and_test build -- -DCMAKE_BUILD_TYPE=RelWithDebInfo
 phase "as-user" as_user
 phase "install check" scripts/install-check.sh build
+phase "package" scripts/package-check.sh build
 phase "ASan/UBSan" build_and_test build-asan -- -DCMAKE_BUILD_TYPE=Debug -DVELMO_SANITIZE=ON -DVELMO_BUILD_BENCH=OFF
 phase "TSan" build_and_test build-tsan -L tsan -- -DCMAKE_BUILD_TYPE=Debug -DVELMO_TSAN=ON -DVELMO_BUILD_BENCH=OFF
 phase "fuzzing" scripts/fuzz.sh --seconds 30

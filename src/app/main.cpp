@@ -101,7 +101,8 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    ResourceConfig::rewrite(velmoResourceDir());
+    // An installation's list is read as it is: nothing under the prefix is written, whoever runs it.
+    if (!velmoRunsInstalled()) ResourceConfig::rewrite(velmoResourceDir());
 
     if (!waitForSystemTray()) {
         const QString text = QObject::tr("I couldn't detect any system tray on this system.");

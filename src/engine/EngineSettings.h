@@ -35,7 +35,7 @@ public:
     int WriteParameters();
     int ReadParameters();
     // Folder of the settings file; empty means the default (the application directory, or the
-    // user's configuration folder when that is not writable).
+    // user's configuration folder when the program is installed or that folder is not writable).
     void setSettingsDir(const QString& dir) { file_.setSettingsDir(dir); }
     // Where the settings live: once read or saved, that file (a save that could not go to the
     // program's folder goes to the user's configuration folder, and stays there).

@@ -2,11 +2,9 @@
 // administrator parameters in administrator mode, then one line per keyboard action
 // (name TAB 0|1 TAB keys). The file holds the user's settings, so nothing here may lose them:
 // writes are atomic, a file that cannot be read whole is kept as a backup before it is first
-// replaced, a damaged line keeps its value.
-#include <fcntl.h>
+// replaced, a damaged line keeps its value. A file larger than any settings file is read only up
+// to a bound, so a runaway file costs neither start-up time nor memory.
 #include <locale.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -23,12 +21,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "SettingsFile.h"
 #include "base64.h"
+#include "platform/resources/ResourceDir.h"
 
 namespace {
 
@@ -112,50 +112,67 @@ QString freeBackupName(const QString& path) {
 
 bool present(const QFileInfo& info) { return info.exists() || info.isSymLink(); }
 
-const char* kindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISSOCK(mode)) return "a socket";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-    return "not a regular file";
+const char* kindOf(std::filesystem::file_type type) {
+    using std::filesystem::file_type;
+    switch (type) {
+    case file_type::directory:
+        return "a folder";
+    case file_type::fifo:
+        return "a FIFO";
+    case file_type::socket:
+        return "a socket";
+    case file_type::character:
+    case file_type::block:
+        return "a device";
+    default:
+        return "not a regular file";
+    }
 }
 
 enum class ReadResult { Read, Unreadable, NotAFile };
 
-// The whole file. Opened without blocking and checked before reading: a FIFO named velmo.dat
-// would otherwise hold start-up for good.
-ReadResult readSettingsFile(const QString& path, QByteArray* data) {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat st {};
-    // A socket cannot even be opened.
-    const bool known = fd >= 0 ? ::fstat(fd, &st) == 0 : ::stat(name.constData(), &st) == 0;
-    if (known && !S_ISREG(st.st_mode)) {
-        qWarning().noquote() << QStringLiteral("velmo.dat: %1 is %2, not a settings file; not read")
-                                    .arg(path, QLatin1String(kindOf(st.st_mode)));
-        if (fd >= 0) ::close(fd);
+// At most maxBytes + 1 bytes: one more than the bound tells a file over it. Only a regular file is
+// opened: a FIFO named velmo.dat would hold start-up for good. why says what kept it from being read.
+ReadResult readSettingsFile(const QString& path, qint64 maxBytes, QByteArray* data, QString* why) {
+    std::error_code ec;
+    const std::filesystem::file_status status =
+        std::filesystem::status(std::filesystem::path(QFile::encodeName(path).toStdString()), ec);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        *why = QFileInfo(path).isSymLink() ? QStringLiteral("a link to a missing file")
+                                           : QStringLiteral("it could not be found");
+        return ReadResult::Unreadable;
+    }
+    if (!ec && status.type() != std::filesystem::file_type::regular) {
+        *why = QLatin1String(kindOf(status.type()));
+        qWarning().noquote() << QStringLiteral("velmo.dat: %1 is %2, not a settings file; not read").arg(path, *why);
         return ReadResult::NotAFile;
     }
-    if (fd < 0) return ReadResult::Unreadable;
-    ReadResult result = ReadResult::Read;
-    if (!known) {
-        result = ReadResult::Unreadable;
-    } else {
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        char buf[8192];
-        for (;;) {
-            const ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n == 0) break;
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                result = ReadResult::Unreadable;
-                break;
-            }
-            data->append(buf, static_cast<int>(n));
-        }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *why = QStringLiteral("it could not be read: %1").arg(file.errorString());
+        return ReadResult::Unreadable;
     }
-    ::close(fd);
-    return result;
+    *data = file.read(std::min(file.size(), maxBytes) + 1);
+    if (file.error() != QFileDevice::NoError) {
+        *why = QStringLiteral("it could not be read: %1").arg(file.errorString());
+        return ReadResult::Unreadable;
+    }
+    return ReadResult::Read;
+}
+
+// What the writer makes of an action: Base64 of text holding a TAB and no other control
+// character. A line that is not may be a damaged action, or no action at all.
+bool looksLikeAction(bool complete, const std::string& bytes) {
+    if (!complete) return false;
+    bool tab = false;
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u == '\t')
+            tab = true;
+        else if (u < 0x20 || u == 0x7f)
+            return false;
+    }
+    return tab;
 }
 
 // Atomic: the old file stays whole until the new one is complete. error says why it failed.
@@ -186,8 +203,9 @@ void SettingsFile::setSettingsDir(const QString& dir) {
 QString SettingsFile::defaultSettingsDir(const QString& appDir) {
     const QString dir = QDir(appDir).path();
     const QFileInfo info(dir);
-    if (info.isDir() && info.isWritable()) return dir;
-    // Installed system-wide: the user's configuration folder.
+    // A build keeps its settings beside the program. An installation is never written to, whoever
+    // runs it: root may write there, but the files there are the package's, not the user's.
+    if (!velmoInstalledAt(dir) && info.isDir() && info.isWritable()) return dir;
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (config.isEmpty()) return dir;
     return QDir(config).filePath(QStringLiteral("velmo-mouse"));
@@ -224,12 +242,13 @@ QString SettingsFile::adoptApplicationFile(const QString& path) {
     }
     const QString appFile = QDir(QDir(applicationDir()).path()).filePath(QLatin1String(kFileName));
     if (appFile == path || !QFileInfo(appFile).isFile()) return path;
-    // A file shipped or left beside a program the user may not write to: it is where the user's own
+    // A file shipped or left beside an installed or read-only program: it is where the user's own
     // settings start from, not something to ignore.
     if (QDir().mkpath(QFileInfo(path).absolutePath()) && QFile::copy(appFile, path)) {
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        qWarning().noquote()
-            << QStringLiteral("velmo.dat: %1 is read-only; the settings it holds now live in %2").arg(appFile, path);
+        qWarning().noquote() << QStringLiteral(
+                                    "velmo.dat: %1 is beside the program; the settings it holds now live in %2")
+                                    .arg(appFile, path);
         return path;
     }
     qWarning().noquote()
@@ -258,10 +277,10 @@ QString SettingsFile::newestDefaultFile(const QString& path) const {
 }
 
 int SettingsFile::write(const std::vector<float>& numbers, const QList<keyboardAct::Entry>& actions) {
-    bool keepBackup = false;
+    QString backupReason;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        keepBackup = keepBackupBeforeWrite_;
+        backupReason = backupReason_;
     }
 
     QByteArray content;
@@ -279,7 +298,7 @@ int SettingsFile::write(const std::vector<float>& numbers, const QList<keyboardA
     QString backup;
     QString error;
     bool written = false;
-    if (keepBackup && present(info)) {
+    if (!backupReason.isEmpty() && present(info)) {
         backup = freeBackupName(path);
         if (!QDir().rename(path, backup)) {
             backup.clear();
@@ -289,6 +308,10 @@ int SettingsFile::write(const std::vector<float>& numbers, const QList<keyboardA
     if (error.isEmpty()) {
         written = saveFile(path, content, &error);
         if (!written && !backup.isEmpty()) QDir().rename(backup, path);
+        if (written && !backup.isEmpty())
+            qWarning().noquote() << QStringLiteral(
+                                        "velmo.dat: %1 was kept as %2 (%3); the settings are saved in its place")
+                                        .arg(path, backup, backupReason);
     }
 
     QString savedTo = path;
@@ -315,7 +338,7 @@ int SettingsFile::write(const std::vector<float>& numbers, const QList<keyboardA
     }
     std::lock_guard<std::mutex> lock(mutex_);
     settingsPath_ = savedTo;
-    if (savedTo == path) keepBackupBeforeWrite_ = false;
+    if (savedTo == path) backupReason_.clear();
     return 0;
 }
 
@@ -329,18 +352,30 @@ SettingsFile::ReadOutcome SettingsFile::read(int numberLines, Contents* contents
     if (!present(QFileInfo(path))) return ReadOutcome::Missing;
 
     QByteArray data;
-    if (readSettingsFile(path, &data) != ReadResult::Read) {
+    QString why;
+    if (readSettingsFile(path, kMaxBytes, &data, &why) != ReadResult::Read) {
         // The defaults apply in memory; the file stays as it is until a write moves it aside.
         std::lock_guard<std::mutex> lock(mutex_);
-        keepBackupBeforeWrite_ = true;
+        backupReason_ = why;
         return ReadOutcome::Unreadable;
+    }
+    // Over the bound: the lines that end inside it.
+    QString bound;
+    if (data.size() > kMaxBytes) {
+        data.truncate(data.lastIndexOf('\n', kMaxBytes - 1) + 1);
+        bound = QStringLiteral("is larger than %1 bytes").arg(kMaxBytes);
     }
 
     std::vector<std::pair<int, float>>& numbers = contents->numbers;
     QList<keyboardAct::Entry>& actions = contents->actions;
     int lineCount = 0;
-    bool whole = true;  // every line read as written
+    int actionLines = 0;  // up to the last line that looks like an action: what follows is not one
+    bool whole = true;    // every line read as written
     for (int start = 0; start < data.size();) {
+        if (lineCount >= numberLines + kMaxActions) {
+            if (bound.isEmpty()) bound = QStringLiteral("holds more than %1 keyboard actions").arg(kMaxActions);
+            break;
+        }
         int end = data.indexOf('\n', start);
         if (end < 0) end = data.size();
         const std::string line(data.constData() + start, static_cast<std::size_t>(end - start));
@@ -359,7 +394,20 @@ SettingsFile::ReadOutcome SettingsFile::read(int numberLines, Contents* contents
         } else {
             // A damaged action line still takes its place, so the pinches' action indices stay right.
             actions.append(actionFromText(textFromFile(bytes)));
+            if (looksLikeAction(complete, bytes)) actionLines = actions.size();
         }
+    }
+    if (actions.size() > actionLines) {
+        actions.erase(actions.begin() + actionLines, actions.end());
+        whole = false;
+    }
+    if (!bound.isEmpty()) {
+        whole = false;
+        qWarning().noquote() << QStringLiteral(
+                                    "velmo.dat: %1 %2; read up to there (%3 keyboard actions), the whole file is "
+                                    "kept as a backup when the settings are next saved")
+                                    .arg(path, bound)
+                                    .arg(actions.size());
     }
 
     // A file that ends before its keyboard actions does not say there are none: the ones held (the
@@ -370,6 +418,6 @@ SettingsFile::ReadOutcome SettingsFile::read(int numberLines, Contents* contents
     if (lineCount < numberLines) whole = false;
     // Whatever the file held beyond what was read is the user's: kept aside at the next write.
     std::lock_guard<std::mutex> lock(mutex_);
-    keepBackupBeforeWrite_ = !whole && !data.isEmpty();
+    backupReason_ = whole || data.isEmpty() ? QString() : QStringLiteral("it was not read whole");
     return ReadOutcome::Read;
 }

@@ -24,14 +24,18 @@ public:
         int lineCount = 0;
     };
     enum class ReadOutcome { Missing, Unreadable, Read };
+    // What a read takes at most: a settings file is a few kilobytes, and a person keeps a few dozen
+    // actions. Beyond either the file is read up to there and kept whole as a backup.
+    static constexpr int kMaxBytes = 1 << 20;
+    static constexpr int kMaxActions = 1000;
 
     // Folder of the file; empty means the default (the application directory, or the user's
-    // configuration folder when that is not writable).
+    // configuration folder when the program is installed or its folder is not writable).
     void setSettingsDir(const QString& dir);
     // The program's folder; empty means QCoreApplication's (tests point it elsewhere).
     void setApplicationDir(const QString& dir);
-    // Folder of the file for an application folder: that folder when it is writable, else the
-    // user's configuration folder.
+    // Folder of the file for an application folder: that folder when it is a build's (not an
+    // installation's bin folder) and writable, else the user's configuration folder.
     static QString defaultSettingsDir(const QString& appDir);
     // Once read or saved, that file (a save that could not go to the program's folder goes to the
     // user's configuration folder, and stays there).
@@ -44,8 +48,8 @@ public:
 
 private:
     QString applicationDir() const;
-    // With no file at path: a "velmo.dat" in the program's folder (which is then read-only) is
-    // copied there as the user's starting point. Returns the file to read.
+    // With no file at path: a "velmo.dat" in the program's folder (an installation's, or read-only)
+    // is copied there as the user's starting point. Returns the file to read.
     QString adoptApplicationFile(const QString& path);
     // The file at path, or the one in the user's configuration folder when both exist and that one
     // is newer: a save that could not go beside the program went there.
@@ -57,5 +61,6 @@ private:
     QString settingsDir_;
     QString settingsPath_;  // the file read or last saved; empty before either
     QString applicationDir_;
-    bool keepBackupBeforeWrite_ = false;  // an unreadable file exists: save it before replacing it
+    // Why the file there was not read whole; while set, a write moves that file aside first.
+    QString backupReason_;
 };

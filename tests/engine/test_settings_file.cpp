@@ -285,7 +285,7 @@ TEST_F(SettingsFileTest, ShortFilesKeepWhatTheyLack) {
     EXPECT_EQ(w.GetKeyboardActions()->count(), 3);
 }
 
-TEST_F(SettingsFileTest, FileNotReadWholeIsBackedUpOnceAndDefaultsKept) {
+TEST_F(SettingsFileTest, FileNotReadWholeIsBackedUpOnceWithOneLineAndItsGoodPartKept) {
     QByteArray noise;
     std::srand(7);
     for (int k = 0; k < 6000; ++k) noise += static_cast<char>(std::rand() & 0xff);
@@ -295,21 +295,39 @@ TEST_F(SettingsFileTest, FileNotReadWholeIsBackedUpOnceAndDefaultsKept) {
     good[DestinationPort] = "4242.000000";
     good << "MINE\t0\tF7";
     const QByteArray noBase64 = QByteArray(50, '\n').replace('\n', "%%\n");
+    // Lines of Base64 that decode to random bytes, as many as fill size bytes.
+    const auto junk = [&](int size) {
+        QByteArray lines;
+        while (lines.size() < size) lines += noise.mid(std::rand() % 5000, 57).toBase64() + '\n';
+        return lines;
+    };
+    QList<QByteArray> many = defaultTexts();
+    for (int k = 0; k < SettingsFile::kMaxActions + 200; ++k) many << "ACTION " + QByteArray::number(k) + "\t0\tF5";
+    const QByteArray bound = fileOf(many.mid(0, UserParamCount + SettingsFile::kMaxActions));
     struct Case {
         const char* name;
         QByteArray file;
+        const char* linkTo;  // a link to this instead of the file
         bool backup;
-        int port;     // destination port after the read (prior 9000)
-        int actions;  // keyboard actions after the read (3 defaults held before)
+        int port;             // destination port after the read (prior 9000)
+        int actions;          // keyboard actions after the read (3 defaults held before)
+        const char* readLog;  // the one line a read logs, or nothing
+        QByteArray written;   // what the first write leaves, when it is known
     };
     const Case cases[] = {
-        {"random bytes", noise, true, 9000, 3},
-        {"no Base64 at all", noBase64, true, 9000, 3},
-        {"20 of 43 lines", fileOf(defaultTexts().mid(0, 20)), true, 9000, 3},
-        {"one damaged number", fileOf(oneBad), true, 9000, 0},
-        {"a whole file", fileOf(good), false, 4242, 1},
-        {"empty", QByteArray(), false, 9000, 3},
+        {"random bytes", noise, nullptr, true, 9000, 3, nullptr, {}},
+        {"no Base64 at all", noBase64, nullptr, true, 9000, 3, nullptr, {}},
+        {"20 of 43 lines", fileOf(defaultTexts().mid(0, 20)), nullptr, true, 9000, 3, nullptr, {}},
+        {"one damaged number", fileOf(oneBad), nullptr, true, 9000, 0, nullptr, {}},
+        {"a link to nothing", {}, "gone", true, 9000, 3, nullptr, {}},
+        {"junk lines after a whole file", fileOf(good) + junk(4000), nullptr, true, 4242, 1, nullptr, fileOf(good)},
+        {"over 1 MB", fileOf(good) + junk(SettingsFile::kMaxBytes), nullptr, true, 4242, 1, "is larger than",
+         fileOf(good)},
+        {"too many actions", fileOf(many), nullptr, true, 14155, SettingsFile::kMaxActions, "more than 1000", bound},
+        {"a whole file", fileOf(good), nullptr, false, 4242, 1, nullptr, fileOf(good)},
+        {"empty", QByteArray(), nullptr, false, 9000, 3, nullptr, {}},
     };
+    qInstallMessageHandler(collectLog);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
@@ -318,14 +336,28 @@ TEST_F(SettingsFileTest, FileNotReadWholeIsBackedUpOnceAndDefaultsKept) {
         u.setSettingsDir(dir.path());
         makePriorValues(&u);
         const QString file = dir.path() + "/velmo.dat";
-        writeBytes(file, c.file);
-        ASSERT_EQ(u.ReadParameters(), 0);
+        if (c.linkTo) {
+            ASSERT_TRUE(QFile::link(c.linkTo, file));
+        } else {
+            writeBytes(file, c.file);
+        }
+        gLog.clear();
+        ASSERT_EQ(u.ReadParameters(), c.linkTo ? 1 : 0);
+        EXPECT_TRUE(c.readLog ? gLog.size() == 1 && gLog[0].contains(c.readLog) : gLog.isEmpty())
+            << gLog.join('\n').toStdString();
         EXPECT_EQ(u.settings().destinationPort, c.port);
         EXPECT_EQ(u.GetKeyboardActions()->count(), c.actions);
+        gLog.clear();
         ASSERT_EQ(u.WriteParameters(), 0);
+        EXPECT_TRUE(c.written.isEmpty() || readBytes(file) == c.written);
         ASSERT_EQ(u.WriteParameters(), 0);
-        EXPECT_EQ(QFileInfo::exists(file + ".bak"), c.backup);
-        if (c.backup) {
+        // Replacing it said so once, naming the backup.
+        EXPECT_TRUE(c.backup ? gLog.size() == 1 && gLog[0].contains(file + ".bak") : gLog.isEmpty())
+            << gLog.join('\n').toStdString();
+        EXPECT_EQ(QFileInfo(file + ".bak").isSymLink() || QFileInfo::exists(file + ".bak"), c.backup);
+        if (c.linkTo) {
+            EXPECT_EQ(QFileInfo(file + ".bak").symLinkTarget(), dir.path() + "/" + c.linkTo);
+        } else if (c.backup) {
             EXPECT_EQ(readBytes(file + ".bak"), c.file);
         }
         EXPECT_FALSE(QFileInfo::exists(file + ".bak.1"));
@@ -338,6 +370,7 @@ TEST_F(SettingsFileTest, FileNotReadWholeIsBackedUpOnceAndDefaultsKept) {
         ASSERT_EQ(back.WriteParameters(), 0);
         EXPECT_FALSE(QFileInfo::exists(file + (c.backup ? ".bak.1" : ".bak")));
     }
+    qInstallMessageHandler(nullptr);
 }
 
 TEST_F(SettingsFileTest, FileInAReadOnlyProgramFolderStartsTheUsersOwn) {
@@ -610,10 +643,13 @@ TEST_F(SettingsFileTest, FileWithoutReadPermissionIsKept) {
     ASSERT_EQ(chmod(path.toLocal8Bit().constData(), 0), 0);
     EXPECT_EQ(inChild(
                   [this] {
+                      qInstallMessageHandler(collectLog);
                       if (t.ReadParameters() != 1) return 1;
                       if (t.settings().controllerPos != 0) return 2;
                       if (QFileInfo::exists(path + ".bak")) return 3;
-                      return t.WriteParameters() == 0 ? 0 : 4;
+                      if (t.WriteParameters() != 0) return 4;
+                      // One line, naming the backup.
+                      return gLog.size() == 1 && gLog[0].contains(path + ".bak") ? 0 : 5;
                   },
                   true),
               0);
@@ -645,12 +681,30 @@ TEST_F(SettingsFileTest, DecimalCommaLocaleDoesNotChangeNumbers) {
     EXPECT_EQ(back.GetUserParam(ThumbRingPressSensitivity), 0.35f);
 }
 
-TEST(SettingsPath, ApplicationFolderElseTheUsersConfigFolder) {
-    QTemporaryDir config;
-    ASSERT_TRUE(config.isValid());
+TEST(SettingsPath, BuildFolderElseTheUsersConfigFolder) {
+    QTemporaryDir config, tree;
+    ASSERT_TRUE(config.isValid() && tree.isValid());
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    EXPECT_EQ(Table::defaultSettingsDir(config.path()), config.path());
-    EXPECT_EQ(Table::defaultSettingsDir("/nonexistent/velmo/bin"), config.path() + "/velmo-mouse");
+    const QString own = config.path() + "/velmo-mouse";
+    // A build has its resources beside the program; an installation has them in its data folder,
+    // and is never written to, even by whoever may write there.
+    struct Case {
+        const char* layout;
+        QStringList folders;  // under tree
+        QString expected;
+    };
+    const QString installedData = QDir::cleanPath("bin/" VELMO_INSTALLED_RESOURCES);
+    const Case cases[] = {
+        {"build", {"bin/resources"}, tree.path() + "/bin"},
+        {"installed", {"bin", installedData}, own},
+        {"no such folder", {}, own},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        QDir(tree.path()).removeRecursively();
+        for (const QString& f : c.folders) ASSERT_TRUE(QDir().mkpath(tree.path() + "/" + f));
+        EXPECT_EQ(Table::defaultSettingsDir(tree.path() + "/bin"), c.expected);
+    }
 
     int argc = 1;
     char name[] = "test_settings_file";

@@ -30,13 +30,25 @@ KeyboardOptionsPage::KeyboardOptionsPage(Ui_UserOptionDlg* form, QWidget* dialog
 void KeyboardOptionsPage::setKeyboardActions(keyboardAct* actions) {
     keyboardActions = actions;
     if (!actions) return;
-    for (const keyboardAct::Entry& e : actions->entries()) addKeyboardActionRow(e.name, e.keys, e.osKey);
+    // The rows, then the pinch lists once: refilled per row, a long list took quadratic time.
+    const QList<keyboardAct::Entry> entries = actions->entries();
+    QTableWidget* table = ui->tableWidgetKeyboardAction;
+    int row = table->rowCount();
+    table->setRowCount(row + entries.size());
+    for (const keyboardAct::Entry& e : entries) fillRow(row++, e.name, e.keys, e.osKey);
+    updateActions();
 }
 
 void KeyboardOptionsPage::addKeyboardActionRow(const QString& name, const QString& keys, bool osKey) {
     QTableWidget* table = ui->tableWidgetKeyboardAction;
     const int row = table->rowCount();
     table->insertRow(row);
+    fillRow(row, name, keys, osKey);
+    updateActions();
+}
+
+void KeyboardOptionsPage::fillRow(int row, const QString& name, const QString& keys, bool osKey) {
+    QTableWidget* table = ui->tableWidgetKeyboardAction;
     table->setItem(row, 0, new QTableWidgetItem(name));
     QString text;
     if (osKey) {
@@ -46,7 +58,6 @@ void KeyboardOptionsPage::addKeyboardActionRow(const QString& name, const QStrin
     text += keys;
     table->setItem(row, 1, new QTableWidgetItem(text));
     actionList.append(name);
-    updateActions();
 }
 
 void KeyboardOptionsPage::addKeyboardAction() {

@@ -35,6 +35,8 @@ public slots:
     void deleteAllKeyboardAction();
 
 private:
+    // Row row of the table (already there) and the pinch entry; the pinch lists are not refilled.
+    void fillRow(int row, const QString& name, const QString& keys, bool osKey);
     // After keyboard row `row` left the lists (-1: all): pinch entries that named a removed action
     // become "NONE", those after it move one up, so none names another action than chosen.
     void remapPinchEntries(int row);

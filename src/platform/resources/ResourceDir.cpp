@@ -6,16 +6,29 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace {
+
+QString besideDir(const QDir& app) { return app.filePath(QStringLiteral("resources")); }
+
+// PREFIX/bin/velmo-mouse reads PREFIX/share/velmo-mouse.
+QString installedDir(const QDir& app) {
+#ifdef VELMO_INSTALLED_RESOURCES
+    return QDir::cleanPath(app.filePath(QStringLiteral(VELMO_INSTALLED_RESOURCES)));
+#else
+    Q_UNUSED(app);
+    return QString();
+#endif
+}
+
+}  // namespace
+
 QString velmoResourceDir() {
     if (QCoreApplication::instance()) {
         const QDir app(QCoreApplication::applicationDirPath());
-        const QString beside = app.filePath("resources");
+        const QString beside = besideDir(app);
         if (QFileInfo(beside).isDir()) return beside;
-#ifdef VELMO_INSTALLED_RESOURCES
-        // Installed: PREFIX/bin/velmo-mouse reads PREFIX/share/velmo-mouse.
-        const QString installed = QDir::cleanPath(app.filePath(QStringLiteral(VELMO_INSTALLED_RESOURCES)));
-        if (QFileInfo(installed).isDir()) return installed;
-#endif
+        const QString installed = installedDir(app);
+        if (!installed.isEmpty() && QFileInfo(installed).isDir()) return installed;
     }
     if (velmo_build_source_resources) {
         const QString source = QString::fromUtf8(velmo_build_source_resources());
@@ -40,4 +53,14 @@ QString velmoUserGuide() {
         if (QFileInfo(source).isFile()) return source;
     }
     return QString();
+}
+
+bool velmoInstalledAt(const QString& programDir) {
+    const QDir app(programDir);
+    const QString installed = installedDir(app);
+    return !QFileInfo(besideDir(app)).isDir() && !installed.isEmpty() && QFileInfo(installed).isDir();
+}
+
+bool velmoRunsInstalled() {
+    return QCoreApplication::instance() != nullptr && velmoInstalledAt(QCoreApplication::applicationDirPath());
 }

@@ -11,13 +11,26 @@
 #include <OgreOverlaySystem.h>
 
 #include <Qt>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <exception>
 
 namespace {
 
 const char* const windowTitle = "Velmo Mouse Tutorial";
+
+// Ogre's log: beside the renderer's files in a build; an installation is never written to, so the
+// user's cache folder then. Empty when there is no place for it.
+std::string ogreLogFile(const std::string& resourceFolder) {
+    if (!velmoRunsInstalled()) return resourceFolder + "ogre.log";
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    const QString dir = QDir(cache).filePath(QStringLiteral("velmo-mouse"));
+    if (cache.isEmpty() || !QDir().mkpath(dir)) return std::string();
+    return QFile::encodeName(QDir(dir).filePath(QStringLiteral("ogre.log"))).toStdString();
+}
 
 // Qt key code to the key codes of Ogre's input listeners (letters lower case).
 OgreBites::Keycode keycodeOf(int qtKey) {
@@ -156,13 +169,14 @@ bool BaseApplication::setup() {
     if (mResourcesCfg.empty()) mResourcesCfg = "resources.cfg";
     if (mPluginsCfg.empty()) mPluginsCfg = "plugins.cfg";
     try {
+        const std::string logFile = ogreLogFile(path);
         if (!Ogre::LogManager::getSingletonPtr()) {
             mLogManager = new Ogre::LogManager();
-            mLogManager->createLog(path + "ogre.log", true, false, false);
+            mLogManager->createLog(logFile.empty() ? "ogre.log" : logFile, true, false, logFile.empty());
         }
         // No plug-ins at construction: a render system that cannot start (no display, no GL) then
         // throws from loadPlugin, where it can be caught, instead of from inside the root.
-        mRoot = new Ogre::Root("", path + "ogre.cfg", path + "ogre.log");
+        mRoot = new Ogre::Root("", path + "ogre.cfg", logFile);
         if (!loadPlugins(path + mPluginsCfg)) return false;
         // Before the resources: overlay scripts are parsed while the groups initialise.
         mOverlaySystem = new Ogre::OverlaySystem();
