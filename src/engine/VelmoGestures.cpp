@@ -79,44 +79,47 @@ void VelmoGestures::updateFrameRate(float fps) {
 void VelmoGestures::DetectGestures(handTrackingData hand) {
     std::lock_guard<std::mutex> frame(frameMutex_);
     cfg_ = settings_.settings();
-
-    // 1. Pauses.
-    if (hand.handsCount > 0) twoHandsPaused_.store(hand.handsCount == 2 && cfg_.pause2Hands != 0 ? 1 : 0);
-    if (paused_.load() != 0 || twoHandsPaused_.load() != 0) return;
-
-    // 2. Frame rate and the history lengths that follow from it.
+    if (pausedFor(hand)) return;
     updateFrameRate(hand.fps);
-
-    // 3. The first frame counts as a connection.
+    // The first frame counts as a connection.
     if (started_ == 0) {
         connected_.store(1);
         started_ = 1;
     }
-
-    // 4.
     if (hand.handsCount < 1) return;
 
-    // 5.
     handSide_ = hand.isRight != 0 ? 1 : 0;
     const int fingersTot = hand.extendedCount > 5 ? 5 : hand.extendedCount;
-
-    // 6. End of the freeze after a press.
     pointer_.updateFreeze();
 
-    // 7. Pointer space: this machine's, or in source mode the destination's.
+    // Pointer space: this machine's, or in source mode the destination's.
     EngineSink* const sink = sink_.load();
     int width = -1;
     int height = -1;
     if (sink != nullptr) sink->pointerSpace(&width, &height);
+    applyAutoScale(width, height);
+    signalFist(hand, sink);
+    movePointer(hand, sink, fingersTot, width, height);
+    pointer_.measure(movementWindow());
+    calibrate(hand, fingersTot);
+    checkPinches(hand, fingersTot);
+}
 
-    // 8. Gain from the screen height.
-    if (cfg_.autoHandMotionScaleFactor != 0) {
-        const float scale = autoPointerScaleFactor(width, height);
-        settings_.setHandMotionScaleFactorBoth(scale);
-        cfg_.handMotionScaleFactor = scale;
-    }
+bool VelmoGestures::pausedFor(const handTrackingData& hand) {
+    if (hand.handsCount > 0) twoHandsPaused_.store(hand.handsCount == 2 && cfg_.pause2Hands != 0 ? 1 : 0);
+    return paused_.load() != 0 || twoHandsPaused_.load() != 0;
+}
 
-    // 9. Fist: signal, and re-capture of the box.
+// The gain from the screen height.
+void VelmoGestures::applyAutoScale(int width, int height) {
+    if (cfg_.autoHandMotionScaleFactor == 0) return;
+    const float scale = autoPointerScaleFactor(width, height);
+    settings_.setHandMotionScaleFactorBoth(scale);
+    cfg_.handMotionScaleFactor = scale;
+}
+
+// The fist's signal, and the box's re-capture around a fist.
+void VelmoGestures::signalFist(const handTrackingData& hand, EngineSink* sink) {
     fist_.store(hand.fist);
     if (sink != nullptr) {
         sink->GenerateFistDetected(hand.fist != 0);
@@ -124,14 +127,15 @@ void VelmoGestures::DetectGestures(handTrackingData hand) {
         sink->setAutoHeight(hand.interactionBoxAuto);
     }
     if (box_ != nullptr) box_->SetInteractionBox(hand.interactionBox, hand.fist != 0);
+}
 
-    // 10-11. Position, output and history.
+// The palm to a pointer position, into the histories, and to the sink when the pointer may move.
+void VelmoGestures::movePointer(const handTrackingData& hand, EngineSink* sink, int fingersTot, int width, int height) {
     float x = 0.0f;
     float y = 0.0f;
     pointer_.map(hand, box_, handSide_, width, height, &x, &y);
     pointer_.store(x, y, pointerHistoryLength_);
 
-    // 12. Pointer move.
     const int held =
         pinch_.pressed(LeftButton) == 1 || pinch_.pressed(RightButton) == 1 || pinch_.pressed(MiddleButton) == 1;
     if ((fingersTot >= cfg_.minFingersNumber || held) && wheelState_.load() == 0 && pointer_.isMovingAllowed() == 1 &&
@@ -144,18 +148,15 @@ void VelmoGestures::DetectGestures(handTrackingData hand) {
                                cfg_.cursorMovement == 1 ? 1 : 0);
     }
     if (fist_.load() != 0) pointer_.forgetPrevious();
+}
 
-    // 13. Movement of the hand and of each finger over the movement window.
-    pointer_.measure(movementWindow());
-
-    // 14. A hand side's first frame.
+// A hand side's first frame, the adaptive thresholds, the palm-to-tip samples and the guard fingers.
+void VelmoGestures::calibrate(const handTrackingData& hand, int fingersTot) {
     if (sideSeen_[handSide_] == 0) {
         InitDistance(handSide_, hand.boneLengths, fingersTot);
         InitAdaptiveTh(handSide_);
         sideSeen_[handSide_] = 1;
     }
-
-    // 15. Thresholds, palm-to-tip samples, guard fingers.
     const float handMovement = pointer_.handMovement();
     for (int f = 0; f < 4; ++f)
         ComputeFingerDistance(static_cast<opposableFingers>(f), hand.thumbTipDistance[f], fingersTot, handMovement,
@@ -163,12 +164,15 @@ void VelmoGestures::DetectGestures(handTrackingData hand) {
     pointer_.pushPalmTips(hand.palmTipDistance);
     pinch_.noteFrame(hand);
     popCheckClickQueues();
+}
 
-    // 16. Pinch checks, one free finger at a time.
+// One free finger at a time; head mounted, the ring pinch acts in the middle pinch's slot.
+void VelmoGestures::checkPinches(const handTrackingData& hand, int fingersTot) {
     const int fist = fist_.load();
     for (int f = 0; f < 4; ++f) {
         if (isGestureFree(f, fist) == 0) continue;
         const auto finger = static_cast<opposableFingers>(f);
+        const float handMovement = pointer_.handMovement();
         if (f == RingFinger && cfg_.controllerPos == 2)
             ClickVR(finger, hand.boneLengths, fingersTot, handMovement, pinch_.currentDistance(f), currentFrameRate_,
                     pinch_.history(f), hand.circlePosture);

@@ -215,8 +215,15 @@ private:
     handTrackingData published_;
     mutable std::mutex publishedMutex_;
 
-    PinchMachine::Frame pinchFrame() const;
+    // The steps of a frame.
+    bool pausedFor(const handTrackingData& hand);
     void updateFrameRate(float fps);
+    void applyAutoScale(int width, int height);
+    void signalFist(const handTrackingData& hand, EngineSink* sink);
+    void movePointer(const handTrackingData& hand, EngineSink* sink, int fingersTot, int width, int height);
+    void calibrate(const handTrackingData& hand, int fingersTot);
+    void checkPinches(const handTrackingData& hand, int fingersTot);
+    PinchMachine::Frame pinchFrame() const;
 
     EngineSettings settings_;
     EngineLog log_;

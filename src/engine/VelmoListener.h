@@ -73,6 +73,15 @@ protected:
     VelmoGestures gestures_;
 
 private:
+    // The steps of a frame.
+    void noteHandInView(bool inView);
+    void recordPose(const Leap::Hand& hand, const Leap::FingerList& fingers);
+    void recordFingers(const Leap::Frame& frame, const Leap::Hand& hand, const Leap::FingerList& fingers,
+                       const int* fingerIndex);
+    void recordSpace(const Leap::Frame& frame, const Leap::Hand& hand);
+    void recordTranslation(const Leap::Controller& controller, const Leap::Hand& hand, const WorkingSettings& s);
+    void serveCircles(const Leap::GestureList& gestures, const Leap::Controller& controller, const WorkingSettings& s);
+    void recordPalmWidth(const Leap::Hand& hand);
     void publishRecord();
     // Pending work handed over from the GUI thread, served at the start of a frame.
     void servePendingRequests();
