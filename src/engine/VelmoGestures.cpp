@@ -53,6 +53,7 @@ void VelmoGestures::ResetRecogniser() {
     wheelState_.store(0);
     interactiveTutorial_.store(0);
     sideSeen_[0] = sideSeen_[1] = 0;
+    lastHandUs_ = -1;
     pinch_.reset();
 }
 
@@ -79,6 +80,7 @@ void VelmoGestures::updateFrameRate(float fps) {
 void VelmoGestures::DetectGestures(handTrackingData hand) {
     std::lock_guard<std::mutex> frame(frameMutex_);
     cfg_ = settings_.settings();
+    noteHandSeen();
     if (pausedFor(hand)) return;
     updateFrameRate(hand.fps);
     // The first frame counts as a connection.
@@ -103,6 +105,14 @@ void VelmoGestures::DetectGestures(handTrackingData hand) {
     pointer_.measure(movementWindow());
     calibrate(hand, fingersTot);
     checkPinches(hand, fingersTot);
+}
+
+// A hand back after more than a drop-out is a new hand: a pinch it brings already closed presses
+// nothing until it has been seen open.
+void VelmoGestures::noteHandSeen() {
+    const std::int64_t now = pointer_.nowUs();
+    if (lastHandUs_ < 0 || now - lastHandUs_ > std::int64_t(kDropOutMs) * 1000) pinch_.handAppeared();
+    lastHandUs_ = now;
 }
 
 bool VelmoGestures::pausedFor(const handTrackingData& hand) {
@@ -171,24 +181,27 @@ void VelmoGestures::checkPinches(const handTrackingData& hand, int fingersTot) {
     const int fist = fist_.load();
     for (int f = 0; f < 4; ++f) {
         if (isGestureFree(f, fist) == 0) continue;
-        const auto finger = static_cast<opposableFingers>(f);
-        const float handMovement = pointer_.handMovement();
+        const PinchMachine::Frame frame = pinchFrame(hand, fingersTot);
         if (f == RingFinger && cfg_.controllerPos == 2)
-            ClickVR(finger, hand.boneLengths, fingersTot, handMovement, pinch_.currentDistance(f), currentFrameRate_,
-                    pinch_.history(f), hand.circlePosture);
+            ClickVR(static_cast<opposableFingers>(f), frame);
         else
-            Click(finger, hand.boneLengths, fingersTot, handMovement, pinch_.currentDistance(f), currentFrameRate_,
-                  pinch_.history(f), hand.circlePosture);
+            Click(static_cast<opposableFingers>(f), frame);
     }
 }
 
-PinchMachine::Frame VelmoGestures::pinchFrame() const {
+PinchMachine::Frame VelmoGestures::pinchFrame(const handTrackingData& hand, int fingersTot) const {
     PinchMachine::Frame frame;
     frame.sink = sink_.load();
     frame.keys = settings_.GetKeyboardActions();
     frame.suppress = interactiveTutorial_.load();
     frame.side = handSide_;
     frame.palmTips = &pointer_.palmTipHistory(0);
+    frame.boneLengths = hand.boneLengths;
+    frame.fingers = fingersTot;
+    frame.handMovement = pointer_.handMovement();
+    frame.fps = currentFrameRate_;
+    frame.posture = hand.circlePosture;
+    frame.nowUs = pointer_.nowUs();
     return frame;
 }
 
@@ -204,10 +217,8 @@ void VelmoGestures::ComputeFingerDistance(opposableFingers f, float distance, in
                                  distanceHistoryLength_);
 }
 
-int VelmoGestures::Click(opposableFingers f, BoneLengths boneLengths, int fingers, float handMovement, float Dist,
-                         float fps, std::deque<float>& history, int postureFlag) {
-    const int result =
-        pinch_.check(f, f, boneLengths, fingers, handMovement, Dist, fps, history, postureFlag, pinchFrame());
+int VelmoGestures::Click(opposableFingers f, const PinchMachine::Frame& frame) {
+    const int result = pinch_.check(f, f, frame);
     // The pointer stands still for a while after a press, so the press lands where it was aimed.
     if (result == 1) pointer_.freeze();
     return result;
@@ -215,11 +226,9 @@ int VelmoGestures::Click(opposableFingers f, BoneLengths boneLengths, int finger
 
 // Head mounted, the thumb-ring pinch performs the thumb-middle pinch's action in the middle
 // pinch's slot, so the middle finger's own opening releases it.
-int VelmoGestures::ClickVR(opposableFingers f, BoneLengths boneLengths, int fingers, float handMovement, float Dist,
-                           float fps, std::deque<float>& history, int postureFlag) {
+int VelmoGestures::ClickVR(opposableFingers f, const PinchMachine::Frame& frame) {
     if (f < 1) return -1;
-    const int result =
-        pinch_.check(f - 1, f, boneLengths, fingers, handMovement, Dist, fps, history, postureFlag, pinchFrame());
+    const int result = pinch_.check(f - 1, f, frame);
     if (result == 1) pointer_.freeze();
     return result;
 }
@@ -237,6 +246,15 @@ void VelmoGestures::releaseHeldActions() {
         pinch_.releaseAll(sink, settings_.GetKeyboardActions(), interactiveTutorial_.load());
     }
     if (sink != nullptr) sink->releaseHeldInput();
+}
+
+bool VelmoGestures::releaseIfHandGone() {
+    std::lock_guard<std::mutex> frame(frameMutex_);
+    if (lastHandUs_ < 0 || !pinch_.anyClosed() || pointer_.nowUs() - lastHandUs_ < std::int64_t(kHandGoneMs) * 1000)
+        return false;
+    if (isLog() != 0) Log("***HAND GONE - GESTURES RELEASED***\n");
+    pinch_.releaseAll(sink_.load(), settings_.GetKeyboardActions(), interactiveTutorial_.load());
+    return true;
 }
 
 void VelmoGestures::resetPinchState() {

@@ -63,6 +63,8 @@ void VelmoListener::releaseHeldInput() { gestures_.releaseHeldActions(); }
 void VelmoListener::useSink(EngineSink* sink) { gestures_.useSink(sink); }
 
 void VelmoListener::onExit(const Leap::Controller&) {
+    handWatch_.stop();
+    watching_ = false;
     if (gestures_.isLog()) gestures_.Log("Exited\n");
     gestures_.closeLogFile();
     gestures_.deleteBox();
@@ -133,9 +135,11 @@ void VelmoListener::onFrame(const Leap::Controller& controller) {
     int fingerIndex[5];
     for (int t = 0; t < 5; ++t) fingerIndex[t] = data_.fingerIndex[t];
     if (hands.isEmpty() || !FingerClassifier(fingers, fingerIndex)) {
-        // Without a usable hand the record keeps the last hand's features and nothing is called.
+        // Without a usable hand the record keeps the last hand's features, and only a hand gone too
+        // long is acted on.
         if (!hands.isEmpty()) data_.handsCount = 0;
         publishRecord();
+        gestures_.releaseIfHandGone();
         return;
     }
 
@@ -148,6 +152,7 @@ void VelmoListener::onFrame(const Leap::Controller& controller) {
 
     publishRecord();
     gestures_.DetectGestures(data_);
+    watchHeldPinch();
 }
 
 // One diagnostic line when a hand comes into view and when the last one leaves.
@@ -260,6 +265,17 @@ void VelmoListener::recordPalmWidth(const Leap::Hand& hand) {
     const float width = hand.palmWidth();
     if (width > maxPalmWidth_.load()) maxPalmWidth_.store(width);
     data_.palmWidth = maxPalmWidth_.load();
+}
+
+// While a pinch is held, a hand that stops coming (no frame at all) is let go by the watch.
+void VelmoListener::watchHeldPinch() {
+    const bool held = gestures_.whichGestureIsFired() >= 0;
+    if (held) {
+        handWatch_.runAfter(std::chrono::milliseconds(VelmoGestures::kHandGoneMs));
+    } else if (watching_) {
+        handWatch_.cancel();
+    }
+    watching_ = held;
 }
 
 bool VelmoListener::classifyFingerTypes(const int* types, int count, int* fingerIndex) {

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/leap/Leap.h"
+#include "QuietWatch.h"
 #include "VelmoGestures.h"
 #include "engine/api/handTrackingData.h"
 
@@ -82,6 +83,7 @@ private:
     void recordTranslation(const Leap::Controller& controller, const Leap::Hand& hand, const WorkingSettings& s);
     void serveCircles(const Leap::GestureList& gestures, const Leap::Controller& controller, const WorkingSettings& s);
     void recordPalmWidth(const Leap::Hand& hand);
+    void watchHeldPinch();
     void publishRecord();
     // Pending work handed over from the GUI thread, served at the start of a frame.
     void servePendingRequests();
@@ -92,4 +94,8 @@ private:
 
     std::atomic<bool> pendingMouseParam_{false};
     std::atomic<float> maxPalmWidth_{-1000.0f};
+
+    // Lets go of a held pinch once no frame has come for the engine's hand-gone time.
+    QuietWatch handWatch_{[this] { gestures_.releaseIfHandGone(); }};
+    bool watching_ = false;  // the callback thread's
 };
