@@ -26,9 +26,9 @@ enum { Rising = 0, Falling = 1 };
 // the thumb 45-100 mm away.
 constexpr float kPinchReach = 1.0f;
 
-// The distance's filter: a time constant of 20 ms halves a sensor's frame-to-frame jitter at 57 fps
-// and takes it to a third at 114 fps, while a closing thumb's filtered distance trails the
-// measured one by under 2 mm.
+// The distance's filter: with a time constant of 20 ms the steps from frame to frame, on which the
+// runs are judged, jitter half as much at 57 fps and a third as much at 114 fps, while the filtered
+// distance trails the measured one by some 16 ms (1 mm where a thumb nears the tip).
 constexpr float kFilterSeconds = 0.02f;
 // Enough filtered samples for the longest run a frame rate of up to 1000 fps asks for.
 constexpr size_t kRunSamples = 80;
