@@ -111,28 +111,27 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!v) return usage((a + " needs a value").c_str());
             std::string why;
-            if (a == "--perturb" && !geval::parsePerturbations(v, o.perturb.perturbations, why))
-                return usage(why.c_str());
-            if (a == "--seeds")
+            if (a == "--perturb") {
+                if (!geval::parsePerturbations(v, o.perturb.perturbations, why)) return usage(why.c_str());
+            } else if (a == "--seeds") {
                 o.perturb.seeds = std::max(1, std::atoi(v));
-            else if (a == "--min-right")
+            } else if (a == "--min-right") {
                 o.perturb.minRight = std::strtod(v, nullptr);
-            else if (a == "--family")
+            } else if (a == "--family") {
                 o.family = v;
-            else if (a == "--perturb")
-                ;
-            else if (a == "--variants")
+            } else if (a == "--variants") {
                 o.variants = std::max(1, std::atoi(v));
-            else if (a == "--max-jitter")
+            } else if (a == "--max-jitter") {
                 o.maxJitter = std::max(0.0f, std::strtof(v, nullptr));
-            else if (a == "--seed")
+            } else if (a == "--seed") {
                 o.seed = static_cast<uint32_t>(std::strtoul(v, nullptr, 10));
-            else if (a == "--min-detected")
+            } else if (a == "--min-detected") {
                 o.minDetected = std::strtod(v, nullptr);
-            else if (a == "--recordings")
+            } else if (a == "--recordings") {
                 o.recordings = v;
-            else
+            } else {
                 o.trace = v;
+            }
         } else if (!a.empty() && a[0] == '-') {
             return usage(("unknown option " + a).c_str());
         } else {
