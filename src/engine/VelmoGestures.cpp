@@ -53,6 +53,7 @@ void VelmoGestures::ResetRecogniser() {
     wheelState_.store(0);
     interactiveTutorial_.store(0);
     sideSeen_[0] = sideSeen_[1] = 0;
+    lastHandUs_ = -1;
     pinch_.reset();
 }
 
@@ -79,44 +80,56 @@ void VelmoGestures::updateFrameRate(float fps) {
 void VelmoGestures::DetectGestures(handTrackingData hand) {
     std::lock_guard<std::mutex> frame(frameMutex_);
     cfg_ = settings_.settings();
-
-    // 1. Pauses.
-    if (hand.handsCount > 0) twoHandsPaused_.store(hand.handsCount == 2 && cfg_.pause2Hands != 0 ? 1 : 0);
-    if (paused_.load() != 0 || twoHandsPaused_.load() != 0) return;
-
-    // 2. Frame rate and the history lengths that follow from it.
+    noteHandSeen();
+    if (pausedFor(hand)) return;
     updateFrameRate(hand.fps);
-
-    // 3. The first frame counts as a connection.
+    // The first frame counts as a connection.
     if (started_ == 0) {
         connected_.store(1);
         started_ = 1;
     }
-
-    // 4.
     if (hand.handsCount < 1) return;
 
-    // 5.
     handSide_ = hand.isRight != 0 ? 1 : 0;
     const int fingersTot = hand.extendedCount > 5 ? 5 : hand.extendedCount;
-
-    // 6. End of the freeze after a press.
     pointer_.updateFreeze();
 
-    // 7. Pointer space: this machine's, or in source mode the destination's.
+    // Pointer space: this machine's, or in source mode the destination's.
     EngineSink* const sink = sink_.load();
     int width = -1;
     int height = -1;
     if (sink != nullptr) sink->pointerSpace(&width, &height);
+    applyAutoScale(width, height);
+    signalFist(hand, sink);
+    movePointer(hand, sink, fingersTot, width, height);
+    pointer_.measure(movementWindow());
+    calibrate(hand, fingersTot);
+    checkPinches(hand, fingersTot);
+}
 
-    // 8. Gain from the screen height.
-    if (cfg_.autoHandMotionScaleFactor != 0) {
-        const float scale = autoPointerScaleFactor(width, height);
-        settings_.setHandMotionScaleFactorBoth(scale);
-        cfg_.handMotionScaleFactor = scale;
-    }
+// A hand back after more than a drop-out is a new hand: a pinch it brings already closed presses
+// nothing until it has been seen open.
+void VelmoGestures::noteHandSeen() {
+    const std::int64_t now = pointer_.nowUs();
+    if (lastHandUs_ < 0 || now - lastHandUs_ > std::int64_t(kDropOutMs) * 1000) pinch_.handAppeared();
+    lastHandUs_ = now;
+}
 
-    // 9. Fist: signal, and re-capture of the box.
+bool VelmoGestures::pausedFor(const handTrackingData& hand) {
+    if (hand.handsCount > 0) twoHandsPaused_.store(hand.handsCount == 2 && cfg_.pause2Hands != 0 ? 1 : 0);
+    return paused_.load() != 0 || twoHandsPaused_.load() != 0;
+}
+
+// The gain from the screen height.
+void VelmoGestures::applyAutoScale(int width, int height) {
+    if (cfg_.autoHandMotionScaleFactor == 0) return;
+    const float scale = autoPointerScaleFactor(width, height);
+    settings_.setHandMotionScaleFactorBoth(scale);
+    cfg_.handMotionScaleFactor = scale;
+}
+
+// The fist's signal, and the box's re-capture around a fist.
+void VelmoGestures::signalFist(const handTrackingData& hand, EngineSink* sink) {
     fist_.store(hand.fist);
     if (sink != nullptr) {
         sink->GenerateFistDetected(hand.fist != 0);
@@ -124,14 +137,15 @@ void VelmoGestures::DetectGestures(handTrackingData hand) {
         sink->setAutoHeight(hand.interactionBoxAuto);
     }
     if (box_ != nullptr) box_->SetInteractionBox(hand.interactionBox, hand.fist != 0);
+}
 
-    // 10-11. Position, output and history.
+// The palm to a pointer position, into the histories, and to the sink when the pointer may move.
+void VelmoGestures::movePointer(const handTrackingData& hand, EngineSink* sink, int fingersTot, int width, int height) {
     float x = 0.0f;
     float y = 0.0f;
     pointer_.map(hand, box_, handSide_, width, height, &x, &y);
     pointer_.store(x, y, pointerHistoryLength_);
 
-    // 12. Pointer move.
     const int held =
         pinch_.pressed(LeftButton) == 1 || pinch_.pressed(RightButton) == 1 || pinch_.pressed(MiddleButton) == 1;
     if ((fingersTot >= cfg_.minFingersNumber || held) && wheelState_.load() == 0 && pointer_.isMovingAllowed() == 1 &&
@@ -144,18 +158,15 @@ void VelmoGestures::DetectGestures(handTrackingData hand) {
                                cfg_.cursorMovement == 1 ? 1 : 0);
     }
     if (fist_.load() != 0) pointer_.forgetPrevious();
+}
 
-    // 13. Movement of the hand and of each finger over the movement window.
-    pointer_.measure(movementWindow());
-
-    // 14. A hand side's first frame.
+// A hand side's first frame, the adaptive thresholds, the palm-to-tip samples and the guard fingers.
+void VelmoGestures::calibrate(const handTrackingData& hand, int fingersTot) {
     if (sideSeen_[handSide_] == 0) {
         InitDistance(handSide_, hand.boneLengths, fingersTot);
         InitAdaptiveTh(handSide_);
         sideSeen_[handSide_] = 1;
     }
-
-    // 15. Thresholds, palm-to-tip samples, guard fingers.
     const float handMovement = pointer_.handMovement();
     for (int f = 0; f < 4; ++f)
         ComputeFingerDistance(static_cast<opposableFingers>(f), hand.thumbTipDistance[f], fingersTot, handMovement,
@@ -163,28 +174,34 @@ void VelmoGestures::DetectGestures(handTrackingData hand) {
     pointer_.pushPalmTips(hand.palmTipDistance);
     pinch_.noteFrame(hand);
     popCheckClickQueues();
+}
 
-    // 16. Pinch checks, one free finger at a time.
+// One free finger at a time; head mounted, the ring pinch acts in the middle pinch's slot.
+void VelmoGestures::checkPinches(const handTrackingData& hand, int fingersTot) {
     const int fist = fist_.load();
     for (int f = 0; f < 4; ++f) {
         if (isGestureFree(f, fist) == 0) continue;
-        const auto finger = static_cast<opposableFingers>(f);
+        const PinchMachine::Frame frame = pinchFrame(hand, fingersTot);
         if (f == RingFinger && cfg_.controllerPos == 2)
-            ClickVR(finger, hand.boneLengths, fingersTot, handMovement, pinch_.currentDistance(f), currentFrameRate_,
-                    pinch_.history(f), hand.circlePosture);
+            ClickVR(static_cast<opposableFingers>(f), frame);
         else
-            Click(finger, hand.boneLengths, fingersTot, handMovement, pinch_.currentDistance(f), currentFrameRate_,
-                  pinch_.history(f), hand.circlePosture);
+            Click(static_cast<opposableFingers>(f), frame);
     }
 }
 
-PinchMachine::Frame VelmoGestures::pinchFrame() const {
+PinchMachine::Frame VelmoGestures::pinchFrame(const handTrackingData& hand, int fingersTot) const {
     PinchMachine::Frame frame;
     frame.sink = sink_.load();
     frame.keys = settings_.GetKeyboardActions();
     frame.suppress = interactiveTutorial_.load();
     frame.side = handSide_;
     frame.palmTips = &pointer_.palmTipHistory(0);
+    frame.boneLengths = hand.boneLengths;
+    frame.fingers = fingersTot;
+    frame.handMovement = pointer_.handMovement();
+    frame.fps = currentFrameRate_;
+    frame.posture = hand.circlePosture;
+    frame.nowUs = pointer_.nowUs();
     return frame;
 }
 
@@ -200,10 +217,8 @@ void VelmoGestures::ComputeFingerDistance(opposableFingers f, float distance, in
                                  distanceHistoryLength_);
 }
 
-int VelmoGestures::Click(opposableFingers f, BoneLengths boneLengths, int fingers, float handMovement, float Dist,
-                         float fps, std::deque<float>& history, int postureFlag) {
-    const int result =
-        pinch_.check(f, f, boneLengths, fingers, handMovement, Dist, fps, history, postureFlag, pinchFrame());
+int VelmoGestures::Click(opposableFingers f, const PinchMachine::Frame& frame) {
+    const int result = pinch_.check(f, f, frame);
     // The pointer stands still for a while after a press, so the press lands where it was aimed.
     if (result == 1) pointer_.freeze();
     return result;
@@ -211,11 +226,9 @@ int VelmoGestures::Click(opposableFingers f, BoneLengths boneLengths, int finger
 
 // Head mounted, the thumb-ring pinch performs the thumb-middle pinch's action in the middle
 // pinch's slot, so the middle finger's own opening releases it.
-int VelmoGestures::ClickVR(opposableFingers f, BoneLengths boneLengths, int fingers, float handMovement, float Dist,
-                           float fps, std::deque<float>& history, int postureFlag) {
+int VelmoGestures::ClickVR(opposableFingers f, const PinchMachine::Frame& frame) {
     if (f < 1) return -1;
-    const int result =
-        pinch_.check(f - 1, f, boneLengths, fingers, handMovement, Dist, fps, history, postureFlag, pinchFrame());
+    const int result = pinch_.check(f - 1, f, frame);
     if (result == 1) pointer_.freeze();
     return result;
 }
@@ -233,6 +246,15 @@ void VelmoGestures::releaseHeldActions() {
         pinch_.releaseAll(sink, settings_.GetKeyboardActions(), interactiveTutorial_.load());
     }
     if (sink != nullptr) sink->releaseHeldInput();
+}
+
+bool VelmoGestures::releaseIfHandGone() {
+    std::lock_guard<std::mutex> frame(frameMutex_);
+    if (lastHandUs_ < 0 || !pinch_.anyClosed() || pointer_.nowUs() - lastHandUs_ < std::int64_t(kHandGoneMs) * 1000)
+        return false;
+    if (isLog() != 0) Log("***HAND GONE - GESTURES RELEASED***\n");
+    pinch_.releaseAll(sink_.load(), settings_.GetKeyboardActions(), interactiveTutorial_.load());
+    return true;
 }
 
 void VelmoGestures::resetPinchState() {

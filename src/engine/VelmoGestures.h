@@ -60,11 +60,10 @@ public:
     void InitAdaptiveTh(int side);
     void ComputeFingerDistance(opposableFingers f, float distance, int fingers, float handMovement,
                                BoneLengths boneLengths, std::deque<float>& history);
-    // Pinch press and release (tracking thread): 1 pressed, 0 released, -1 otherwise.
-    int Click(opposableFingers f, BoneLengths boneLengths, int fingers, float handMovement, float Dist, float fps,
-              std::deque<float>& history, int postureFlag);
-    int ClickVR(opposableFingers f, BoneLengths boneLengths, int fingers, float handMovement, float Dist, float fps,
-                std::deque<float>& history, int postureFlag);
+    // Pinch press and release of finger f on this frame's facts (tracking thread): 1 pressed,
+    // 0 released, -1 otherwise.
+    int Click(opposableFingers f, const PinchMachine::Frame& frame);
+    int ClickVR(opposableFingers f, const PinchMachine::Frame& frame);
     // 0 while the hand is a fist (fist 1), else 1 when no pinch slot other than gesture is closed.
     int isGestureFree(int gesture, int fist) const { return pinch_.isGestureFree(gesture, fist); }
     void popCheckClickQueues() { pointer_.popPalmTips(pointerHistoryLength_); }
@@ -103,6 +102,16 @@ public:
     // when the hand can no longer release it: tracking gone, pause, quit. Safe from any thread; a
     // frame in progress finishes first.
     void releaseHeldActions() override;
+    // A closed pinch whose hand has been out of view for kHandGoneMs is let go (through the sink):
+    // nothing else would release it. The listener calls this on frames without a hand and, when no
+    // frame comes at all, from its watch. Safe from any thread; true when it released.
+    bool releaseIfHandGone();
+    // Out of view this long, a hand's held pinch is released; a drop-out shorter than this keeps a
+    // drag going.
+    static constexpr int kHandGoneMs = 500;
+    // Out of view longer than this, a hand that comes back is a new hand: its pinches arm again only
+    // once seen open.
+    static constexpr int kDropOutMs = 200;
     // Forgets closed pinches and held actions without handing on anything (the sink has just let go
     // of its devices). Safe from any thread.
     void resetPinchState();
@@ -215,8 +224,16 @@ private:
     handTrackingData published_;
     mutable std::mutex publishedMutex_;
 
-    PinchMachine::Frame pinchFrame() const;
+    // The steps of a frame.
+    void noteHandSeen();
+    bool pausedFor(const handTrackingData& hand);
     void updateFrameRate(float fps);
+    void applyAutoScale(int width, int height);
+    void signalFist(const handTrackingData& hand, EngineSink* sink);
+    void movePointer(const handTrackingData& hand, EngineSink* sink, int fingersTot, int width, int height);
+    void calibrate(const handTrackingData& hand, int fingersTot);
+    void checkPinches(const handTrackingData& hand, int fingersTot);
+    PinchMachine::Frame pinchFrame(const handTrackingData& hand, int fingersTot) const;
 
     EngineSettings settings_;
     EngineLog log_;
@@ -245,6 +262,7 @@ private:
     int started_ = 0;
     int handSide_ = -1;
     int sideSeen_[2] = {0, 0};
+    std::int64_t lastHandUs_ = -1;  // the engine's clock at the last frame with a hand
 
 protected:
     PinchMachine pinch_{cfg_, log_};

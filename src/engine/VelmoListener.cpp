@@ -58,6 +58,8 @@ void VelmoListener::onDisconnect(const Leap::Controller& controller) {
 }
 
 void VelmoListener::onExit(const Leap::Controller&) {
+    handWatch_.stop();
+    watching_ = false;
     if (gestures_.isLog()) gestures_.Log("Exited\n");
     gestures_.closeLogFile();
     gestures_.deleteBox();
@@ -119,42 +121,64 @@ void VelmoListener::onFrame(const Leap::Controller& controller) {
     data_.interactionBoxAuto = controller.config().getBool("interaction_box_auto");
 
     const Leap::Frame frame = controller.frame(0);
-    const Leap::GestureList gestures = frame.gestures();
     const Leap::HandList hands = frame.hands();
     data_.handsCount = hands.count();
-    // One diagnostic line when a hand comes into view and when the last one leaves.
-    if (hands.isEmpty() == handInView_) {
-        handInView_ = !hands.isEmpty();
-        qDebug().noquote() << (handInView_ ? "HAND IN VIEW" : "HAND LEFT THE VIEW");
-    }
+    noteHandInView(!hands.isEmpty());
     const Leap::Hand hand = hands.isEmpty() ? Leap::Hand() : hands[0];
     const Leap::FingerList fingers = hand.fingers();
     int fingerIndex[5];
     for (int t = 0; t < 5; ++t) fingerIndex[t] = data_.fingerIndex[t];
     if (hands.isEmpty() || !FingerClassifier(fingers, fingerIndex)) {
-        // Without a usable hand the record keeps the last hand's features and nothing is called.
+        // Without a usable hand the record keeps the last hand's features, and only a hand gone too
+        // long is acted on.
         if (!hands.isEmpty()) data_.handsCount = 0;
         publishRecord();
+        gestures_.releaseIfHandGone();
         return;
     }
 
+    recordPose(hand, fingers);
+    recordFingers(frame, hand, fingers, fingerIndex);
+    recordSpace(frame, hand);
+    recordTranslation(controller, hand, s);
+    serveCircles(frame.gestures(), controller, s);
+    recordPalmWidth(hand);
+
+    publishRecord();
+    gestures_.DetectGestures(data_);
+    watchHeldPinch();
+}
+
+// One diagnostic line when a hand comes into view and when the last one leaves.
+void VelmoListener::noteHandInView(bool inView) {
+    if (inView == handInView_) return;
+    handInView_ = inView;
+    qDebug().noquote() << (handInView_ ? "HAND IN VIEW" : "HAND LEFT THE VIEW");
+}
+
+// The hand's angles, and for the tutorial its bones.
+void VelmoListener::recordPose(const Leap::Hand& hand, const Leap::FingerList& fingers) {
     const Leap::Vector direction = hand.direction();
     const Leap::Vector normal = hand.palmNormal();
     data_.yaw = std::atan2(direction.x, -direction.z);
     data_.pitch = std::atan2(direction.y, -direction.z);
     data_.roll = std::atan2(normal.x, -normal.y);
 
-    if (gestures_.isInteractiveTutorial()) {
-        for (int k = 0; k < 5; ++k) {
-            const Leap::Finger finger = fingers[k];
-            for (int b = Leap::Bone::TYPE_PROXIMAL; b <= Leap::Bone::TYPE_DISTAL; ++b) {
-                const Leap::Bone bone = finger.bone(b);
-                copyVector(data_.boneCenter[3 * k + b - 1], bone.center());
-                copyVector(data_.boneDirection[3 * k + b - 1], bone.direction());
-            }
+    if (!gestures_.isInteractiveTutorial()) return;
+    for (int k = 0; k < 5; ++k) {
+        const Leap::Finger finger = fingers[k];
+        for (int b = Leap::Bone::TYPE_PROXIMAL; b <= Leap::Bone::TYPE_DISTAL; ++b) {
+            const Leap::Bone bone = finger.bone(b);
+            copyVector(data_.boneCenter[3 * k + b - 1], bone.center());
+            copyVector(data_.boneDirection[3 * k + b - 1], bone.direction());
         }
     }
+}
 
+// The fingers by type: bone lengths, which are extended, the distances between the tips, the thumb
+// and the palm, the fist and the circle posture.
+void VelmoListener::recordFingers(const Leap::Frame& frame, const Leap::Hand& hand, const Leap::FingerList& fingers,
+                                  const int* fingerIndex) {
     for (int t = 0; t < 5; ++t) data_.fingerIndex[t] = fingerIndex[t];
     data_.isRight = hand.isRight() ? 1 : 0;
     data_.fps = frame.currentFramesPerSecond();
@@ -175,7 +199,10 @@ void VelmoListener::onFrame(const Leap::Controller& controller) {
     const Leap::Vector stabilized = hand.stabilizedPalmPosition();
     Leap::Vector tips[5];
     for (int t = 0; t < 5; ++t) tips[t] = tipOf(byType[t]);
-    for (int i = 0; i < 4; ++i) data_.palmTipDistance[i] = stabilized.distanceTo(tips[i + 1]);
+    for (int i = 0; i < 4; ++i) {
+        data_.thumbTipDistance[i] = tips[0].distanceTo(tips[i + 1]);
+        data_.palmTipDistance[i] = stabilized.distanceTo(tips[i + 1]);
+    }
 
     // The sensitivity acts straight from the table, without decoding.
     const float fistThreshold = gestures_.GetUserParam(FistSensitivity);
@@ -183,7 +210,10 @@ void VelmoListener::onFrame(const Leap::Controller& controller) {
 
     const int32_t* strict = data_.extendedFingersStrict;
     data_.circlePosture = (strict[1] == 1 && strict[2] == 0 && strict[3] == 0 && strict[4] == 0) ? 1 : 0;
+}
 
+// The interaction box and the palm's positions.
+void VelmoListener::recordSpace(const Leap::Frame& frame, const Leap::Hand& hand) {
     const Leap::InteractionBox box = frame.interactionBox();
     const Leap::Vector centre = box.center();
     data_.interactionBox.x = centre.x;
@@ -192,10 +222,15 @@ void VelmoListener::onFrame(const Leap::Controller& controller) {
     data_.interactionBox.width = box.width();
     data_.interactionBox.height = box.height();
     data_.interactionBox.depth = box.depth();
-    copyVector(data_.stabilizedPalmPosition, stabilized);
+    copyVector(data_.stabilizedPalmPosition, hand.stabilizedPalmPosition());
     copyVector(data_.palmPosition, hand.palmPosition());
     copyVector(data_.palmPositionView, hand.palmPosition());
+}
 
+// How likely the hand moved rather than turned, over the movement window (controller parallel or
+// head mounted only).
+void VelmoListener::recordTranslation(const Leap::Controller& controller, const Leap::Hand& hand,
+                                      const WorkingSettings& s) {
     data_.translationProbability = 1.0f;
     const float back = gestures_.optimalFrameRate() * s.deltaTimeHandMovementTh;
     // A frame rate not yet measured or a nonsensical window leaves the probability at 1.
@@ -204,13 +239,11 @@ void VelmoListener::onFrame(const Leap::Controller& controller) {
         if (since.isValid() && (s.controllerPos == 1 || s.controllerPos == 2))
             data_.translationProbability = hand.translationProbability(since);
     }
+}
 
-    for (int i = 0; i < 4; ++i) {
-        data_.thumbTipDistance[i] = tips[0].distanceTo(tips[i + 1]);
-        data_.palmTipDistance[i] = stabilized.distanceTo(tips[i + 1]);
-    }
-
-    // A held keyboard action does not block the wheel.
+// Circles turn the wheel unless a button is held (a held keyboard action does not block it).
+void VelmoListener::serveCircles(const Leap::GestureList& gestures, const Leap::Controller& controller,
+                                 const WorkingSettings& s) {
     if (!gestures_.isLeftPressed() && !gestures_.isRightPressed() && !gestures_.isMiddlePressed() &&
         s.circleAction[0] != 0) {
         GetLeapCircleGesture(gestures, controller, data_.extendedCount, data_.extendedFingers);
@@ -218,15 +251,25 @@ void VelmoListener::onFrame(const Leap::Controller& controller) {
         gestures_.setWheelMoving(0);
         gestures_.ResetMouseWheel();
     }
+}
 
-    // Hand on the running maximum on every frame, so the finger-mode offset does not jump between
-    // frames that do and do not set a new maximum.
+// Hand on the running maximum on every frame, so the finger-mode offset does not jump between
+// frames that do and do not set a new maximum.
+void VelmoListener::recordPalmWidth(const Leap::Hand& hand) {
     const float width = hand.palmWidth();
     if (width > maxPalmWidth_.load()) maxPalmWidth_.store(width);
     data_.palmWidth = maxPalmWidth_.load();
+}
 
-    publishRecord();
-    gestures_.DetectGestures(data_);
+// While a pinch is held, a hand that stops coming (no frame at all) is let go by the watch.
+void VelmoListener::watchHeldPinch() {
+    const bool held = gestures_.whichGestureIsFired() >= 0;
+    if (held) {
+        handWatch_.runAfter(std::chrono::milliseconds(VelmoGestures::kHandGoneMs));
+    } else if (watching_) {
+        handWatch_.cancel();
+    }
+    watching_ = held;
 }
 
 bool VelmoListener::classifyFingerTypes(const int* types, int count, int* fingerIndex) {

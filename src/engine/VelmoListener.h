@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/leap/Leap.h"
+#include "QuietWatch.h"
 #include "VelmoGestures.h"
 #include "engine/api/handTrackingData.h"
 
@@ -62,6 +63,16 @@ protected:
     VelmoGestures gestures_;
 
 private:
+    // The steps of a frame.
+    void noteHandInView(bool inView);
+    void recordPose(const Leap::Hand& hand, const Leap::FingerList& fingers);
+    void recordFingers(const Leap::Frame& frame, const Leap::Hand& hand, const Leap::FingerList& fingers,
+                       const int* fingerIndex);
+    void recordSpace(const Leap::Frame& frame, const Leap::Hand& hand);
+    void recordTranslation(const Leap::Controller& controller, const Leap::Hand& hand, const WorkingSettings& s);
+    void serveCircles(const Leap::GestureList& gestures, const Leap::Controller& controller, const WorkingSettings& s);
+    void recordPalmWidth(const Leap::Hand& hand);
+    void watchHeldPinch();
     void publishRecord();
     // Pending work handed over from the GUI thread, served at the start of a frame.
     void servePendingRequests();
@@ -72,4 +83,8 @@ private:
 
     std::atomic<bool> pendingMouseParam_{false};
     std::atomic<float> maxPalmWidth_{-1000.0f};
+
+    // Lets go of a held pinch once no frame has come for the engine's hand-gone time.
+    QuietWatch handWatch_{[this] { gestures_.releaseIfHandGone(); }};
+    bool watching_ = false;  // the callback thread's
 };

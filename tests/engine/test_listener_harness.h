@@ -64,7 +64,8 @@ protected:
     Leap::Controller controller{std::string()};
     Leap::TestDriver driver{controller};
     ProbeListener listener;
-    int64_t clock = 1000000;
+    // The frames' clock (microseconds); the engine may be told to follow it.
+    std::atomic<int64_t> clock{1000000};
 
     void SetUp() override {
         ASSERT_TRUE(controller.addListener(listener));

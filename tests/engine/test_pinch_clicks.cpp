@@ -1,9 +1,10 @@
 // Pinch press and release, seen as the button and key commands a recording sink writes down in
-// source mode: speed, guard finger, hand movement, circle posture, shared held flags, the pointer
-// freeze, the head-mounted ring pinch and the keyboard entries.
+// source mode: speed, jitter, guard finger, hand movement, arming, the hand gone, circle posture,
+// shared held flags, the pointer freeze, the head-mounted ring pinch and the keyboard entries.
 
 #include <QCoreApplication>
 #include <functional>
+#include <random>
 
 #include "test_recogniser_harness.h"
 
@@ -74,8 +75,9 @@ TEST(PressRelease, OnePressAndOneRelease) {
     // open): 45 mm, the first frame within 47.
     ASSERT_EQ(at.size(), 2u);
     EXPECT_FLOAT_EQ(d[at[0]], 45.0f);
-    // Released on the first rising step past 0.85 x (20 + 60 x 0.35) = 34.85.
-    EXPECT_FLOAT_EQ(d[at[1]], 35.0f);
+    // Released on the first rising step of the filtered distance past 0.85 x (20 + 60 x 0.35) =
+    // 34.85, which trails the measured one by about 1.6 steps at 100 fps.
+    EXPECT_FLOAT_EQ(d[at[1]], 45.0f);
     EXPECT_EQ(r.g.isLeftPressed(), 0);
     EXPECT_EQ(r.g.whichGestureIsFired(), -1);
     EXPECT_EQ(r.g.pinches().isSideBootstrap(1), 0);
@@ -172,22 +174,34 @@ TEST(Speed, AClosingRunNeedsSevenStepsAt100Fps) {
     EXPECT_EQ(at, std::vector<int>{12});
 }
 
-// A release takes the first step of the newest rising run: at 128 fps a step of 5/128 mm is
-// exactly 5 mm/s.
-TEST(Speed, TheFirstRisingStepDecidesTheRelease) {
-    SourceRig r;
-    std::vector<float> d = closeAndOpen();
-    d.resize(d.size() - 12);  // closed at 20; threshold 41, release level 34.85
-    EXPECT_EQ(play(r, openHand(), 0, d), Strings{"LEFT_BUTTON 1 0 0"});
-    auto h = openHand();
-    h.extendedCount = 1;  // past the release level without releasing
-    EXPECT_TRUE(play(r, h, 0, {25.0f, 30.0f, 36.0f}).empty());
-    h.extendedCount = 5;
-    h.fps = 128.0f;
-    // A fall, then 4 mm/s, then a fast rise: the run starts with the slow step.
-    EXPECT_TRUE(play(r, h, 0, {35.875f, 35.90625f, 36.90625f}).empty());
-    EXPECT_EQ(r.g.isLeftPressed(), 1);
-    EXPECT_EQ(play(r, h, 0, {36.5f, 36.5390625f}), Strings{"LEFT_BUTTON 0 0 0"});
+// A sensor's jitter decides nothing: a second pinch that closes slowly (0.5 mm a frame near its
+// threshold of 41 mm), is held and opens, with seeded noise on every measured distance, presses once
+// as it closes and releases once as it opens: no press missed, no double click, no hold lost.
+TEST(Jitter, ANoisyPinchPressesOnceAndHoldsUntilItsFingersOpen) {
+    std::vector<float> slow(10, 80.0f);
+    for (float v = 75.0f; v > 50.0f; v -= 5.0f) slow.push_back(v);
+    for (float v = 50.0f; v > 20.0f; v -= 0.5f) slow.push_back(v);
+    const size_t held = slow.size();
+    slow.insert(slow.end(), 50, 20.0f);
+    const size_t opening = slow.size();
+    for (float v = 23.0f; v <= 80.0f; v += 3.0f) slow.push_back(v);
+    slow.insert(slow.end(), 10, 80.0f);
+    // Noise on each tip's coordinates of 0.3 and 0.5 mm, as the distance sees it.
+    for (const float sigma : {0.0f, 0.42f, 0.71f}) {
+        for (uint32_t seed = 1; seed <= 10; ++seed) {
+            SCOPED_TRACE(testing::Message() << "noise " << sigma << " seed " << seed);
+            SourceRig r;
+            ASSERT_EQ(play(r, openHand(), 0, closeAndOpen()), kLeftClick);  // learns 20 .. 80
+            std::mt19937 random(seed);
+            std::normal_distribution<float> noise(0.0f, sigma);
+            std::vector<float> d = slow;
+            for (float& v : d) v += sigma > 0.0f ? noise(random) : 0.0f;
+            std::vector<int> at;
+            ASSERT_EQ(play(r, openHand(), 0, d, nullptr, &at), kLeftClick);
+            EXPECT_LT(static_cast<size_t>(at[0]), held);
+            EXPECT_GE(static_cast<size_t>(at[1]), opening);
+        }
+    }
 }
 
 TEST(Guard, ThePinkyMustStayExtendedAndStill) {
@@ -229,21 +243,77 @@ TEST(Guard, TheIndexGuardsTheRingAndPinkyPinches) {
                 }).empty());
 }
 
-TEST(HandMovement, AMovingHandNeitherPressesNorReleases) {
+// A moving hand (or one showing too few fingers) presses nothing; a pinch it holds releases once
+// its distance has stayed past the release level for 0.1 s, where a still hand releases on the
+// opening run itself.
+TEST(HandMovement, AMovingHandPressesNothingButAPinchOpenedOnTheMoveReleases) {
     // 1.6 mm per frame is 10 px per frame: 40 px over the 4-frame window, above 30.
     auto moving = [](handTrackingData& f, int i) { setPalm(&f, -60.0 + 1.6 * i, 200, 0); };
+    auto oneFinger = [](handTrackingData& f, int) { f.extendedCount = 1; };
     SourceRig r;
     EXPECT_TRUE(play(r, openHand(), 0, closeAndOpen(), moving).empty());
-
     SourceRig s;
+    EXPECT_TRUE(play(s, openHand(), 0, closeAndOpen(), oneFinger).empty());
+
+    const struct {
+        const char* hand;
+        std::function<void(handTrackingData&, int)> shape;
+        int fromFrame, toFrame;  // the release, counted from the first frame past 34.85 mm
+    } rows[] = {{"still", nullptr, 0, 3}, {"moving", moving, 10, 13}, {"one finger", oneFinger, 10, 13}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.hand);
+        SourceRig t;
+        std::vector<float> d = closeAndOpen();
+        d.resize(d.size() - 12);  // held closed at 20
+        ASSERT_EQ(play(t, openHand(), 0, d), Strings{"LEFT_BUTTON 1 0 0"});
+        std::vector<float> opening;
+        for (float v = 25.0f; v <= 100.0f; v += 5.0f) opening.push_back(v);
+        opening.insert(opening.end(), 10, 100.0f);
+        std::vector<int> at;
+        EXPECT_EQ(play(t, openHand(), 0, opening, row.shape, &at), Strings{"LEFT_BUTTON 0 0 0"});
+        ASSERT_EQ(at.size(), 1u);
+        const int past = 2;  // 35 mm
+        EXPECT_GE(at[0] - past, row.fromFrame);
+        EXPECT_LE(at[0] - past, row.toFrame);
+    }
+}
+
+// A hand that comes into view with its pinch already closed (it arrives pinched, or comes back
+// after more than a drop-out) presses nothing until its fingers have been seen apart.
+TEST(Arming, AHandArrivingPinchedPressesOnlyOnceItHasOpened) {
+    SourceRig r;
+    std::vector<float> arriving;
+    for (float v = 22.0f; v >= 12.0f; v -= 0.5f) arriving.push_back(v);
+    EXPECT_TRUE(play(r, openHand(), 0, arriving).empty());
+    EXPECT_EQ(play(r, openHand(), 0, closeAndOpen()), kLeftClick);
+    r.clockUs += 250000;  // out of view for more than a drop-out
+    EXPECT_TRUE(play(r, openHand(), 0, arriving).empty());
+    r.clockUs += 100000;  // a drop-out: the same hand, seen open before
+    EXPECT_EQ(play(r, openHand(), 0, closeAndOpen()), kLeftClick);
+}
+
+// A closed pinch whose hand has been out of view for half a second is let go; a shorter drop-out
+// keeps it, and the hand back after it holds on.
+TEST(HandGone, AHeldPinchIsLetGoHalfASecondAfterItsHandsLastFrame) {
+    SourceRig r;
     std::vector<float> d = closeAndOpen();
-    const size_t closedEnd = d.size() - 12;
+    d.resize(d.size() - 12);
+    ASSERT_EQ(play(r, openHand(), 0, d), Strings{"LEFT_BUTTON 1 0 0"});
+    const std::int64_t last = r.clockUs - 10000;  // the last frame's time
+    r.clockUs = last + 490000;
+    EXPECT_FALSE(r.g.releaseIfHandGone());
     auto h = openHand();
-    std::vector<float> closing(d.begin(), d.begin() + static_cast<long>(closedEnd));
-    EXPECT_EQ(play(s, h, 0, closing), Strings{"LEFT_BUTTON 1 0 0"});
-    std::vector<float> opening(d.begin() + static_cast<long>(closedEnd), d.end());
-    EXPECT_TRUE(play(s, h, 0, opening, moving).empty());
-    EXPECT_EQ(s.g.isLeftPressed(), 1);
+    h.thumbTipDistance[0] = 20.0f;
+    EXPECT_TRUE(actions(r.frame(h)).empty());  // back within the drop-out: still held
+    EXPECT_EQ(r.g.isLeftPressed(), 1);
+    r.clockUs += 489000;
+    EXPECT_FALSE(r.g.releaseIfHandGone());
+    r.clockUs += 1000;
+    EXPECT_TRUE(r.g.releaseIfHandGone());
+    EXPECT_EQ(actions(r.sink.take()), Strings{"LEFT_BUTTON 0 0 0"});
+    EXPECT_EQ(r.g.isLeftPressed(), 0);
+    EXPECT_EQ(r.g.whichGestureIsFired(), -1);
+    EXPECT_FALSE(r.g.releaseIfHandGone());  // nothing more to let go
 }
 
 TEST(Posture, TheCirclePostureBlocksPressesNotReleases) {
@@ -258,13 +328,6 @@ TEST(Posture, TheCirclePostureBlocksPressesNotReleases) {
     EXPECT_EQ(play(s, openHand(), 0, {d.begin(), d.begin() + static_cast<long>(closedEnd)}),
               Strings{"LEFT_BUTTON 1 0 0"});
     EXPECT_EQ(play(s, circle, 0, {d.begin() + static_cast<long>(closedEnd), d.end()}), Strings{"LEFT_BUTTON 0 0 0"});
-}
-
-TEST(FingerCount, TooFewFingersNeitherPressNorRelease) {
-    auto one = openHand();
-    one.extendedCount = 1;
-    SourceRig r;
-    EXPECT_TRUE(play(r, one, 0, closeAndOpen()).empty());
 }
 
 TEST(HeldFlags, TwoPinchesOnTheLeftButtonShareOneFlag) {
@@ -319,7 +382,8 @@ TEST(HeadMounted, TheRingPinchPressesTheMiddleActionAndTheMiddleReleasesIt) {
     EXPECT_TRUE(play(r, h, 2, {d.begin() + static_cast<long>(closedEnd), d.end()}).empty());
     EXPECT_EQ(r.g.isRightPressed(), 1);
     h.thumbTipDistance[2] = 90.0f;
-    EXPECT_EQ(play(r, h, 1, {90.0f, 95.0f}), Strings{"RIGHT_BUTTON 0 0 0"});
+    EXPECT_TRUE(play(r, h, 1, {90.0f, 92.0f}).empty());  // within the hysteresis
+    EXPECT_EQ(play(r, h, 1, {100.0f, 105.0f}), Strings{"RIGHT_BUTTON 0 0 0"});
     EXPECT_EQ(r.g.isGestureFired(1), 0);
 
     SourceRig flat;  // normal to the controller the ring pinch has its own action

@@ -1,10 +1,13 @@
 // What the hand holds is let go when it can no longer let go itself: the tracking service goes, the
-// device goes, the user pauses, the program quits. A hand merely out of sight keeps its pinch. The
-// real engine (started by the listener, standalone mode) decides into its recording sink: each
-// held action gets its release there, and the sink is told to let go of everything held on this
-// machine (the action manager's side of it is tested with the X server in tests/actions).
+// device goes, the user pauses, the program quits, the hand stays out of sight. A hand out of sight
+// for a drop-out keeps its pinch. The real engine (started by the listener, standalone mode)
+// decides into its recording sink: each held action gets its release there, and on an end of
+// tracking the sink is told to let go of everything held on this machine (the action manager's
+// side of it is tested with the X server in tests/actions).
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTest>
 
 #include <string>
 #include <vector>
@@ -15,6 +18,11 @@ namespace {
 
 class ReleaseHeld : public ListenerFixture {
 protected:
+    // The engine's clock follows the frames' unless a test wants the wall's.
+    void SetUp() override {
+        ListenerFixture::SetUp();
+        engine().setMonotonicClock([this] { return clock.load(); });
+    }
     void TearDown() override {
         if (attached) ListenerFixture::TearDown();
     }
@@ -106,8 +114,8 @@ TEST_F(ReleaseHeld, EveryEndOfTrackingReleasesThePinchAndLetsGoOfWhatIsHeld) {
         ASSERT_EQ(actions(), expected);
         EXPECT_EQ(engine().isLeftPressed() + engine().isKeyPressed(), row.reopen ? 0 : 1);
 
-        // Out of sight is not gone: the pinch stays closed.
-        for (int i = 0; i < 30; ++i) pushEmpty();
+        // Out of sight for a drop-out (0.2 s) is not gone: the pinch stays closed.
+        for (int i = 0; i < 18; ++i) pushEmpty();
         EXPECT_TRUE(actions().empty());
         EXPECT_EQ(engine().whichGestureIsFired(), row.reopen ? -1 : 0);
         EXPECT_EQ(listener.journal->releases.load(), releasesBefore);
@@ -122,6 +130,52 @@ TEST_F(ReleaseHeld, EveryEndOfTrackingReleasesThePinchAndLetsGoOfWhatIsHeld) {
         EXPECT_GE(listener.journal->releases.load(), releasesBefore + 1);
         EXPECT_EQ(engine().whichGestureIsFired(), -1);
         EXPECT_EQ(engine().isLeftPressed() + engine().isKeyPressed(), 0);
+    }
+}
+
+// Out of sight for half a second, a held pinch is let go: on the first frame without its hand that
+// comes that long after its last (the engine's clock follows the frames here), or, when no frame
+// comes at all, by the listener's watch on the wall's clock.
+TEST_F(ReleaseHeld, AHandGoneHalfASecondLetsGoOfItsPinchWithOrWithoutFrames) {
+    for (const bool frames : {true, false}) {
+        SCOPED_TRACE(frames ? "frames without a hand" : "no frames");
+        if (!frames) engine().setMonotonicClock(nullptr);
+        actions();
+        pinch(false);
+        ASSERT_EQ(actions(), std::vector<std::string>{"LEFT_BUTTON 1 0 0"});
+        QElapsedTimer since;
+        since.start();
+        push(Leap::HandBuilder::build([] {
+            Leap::HandPose pose;
+            pose.palm = palmAt();
+            pose.pinchFinger = 1;
+            pose.pinch = 1.0f;
+            return pose;
+        }()));
+        const int64_t last = clock;
+        if (frames) {
+            while (clock + 11111 < last + 500000) {
+                pushEmpty();
+                ASSERT_TRUE(actions().empty()) << (clock - last) << " us after the last hand";
+            }
+            pushEmpty();
+            EXPECT_EQ(actions(), std::vector<std::string>{"LEFT_BUTTON 0 0 0"});
+        } else {
+            std::vector<std::string> seen;
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    for (const auto& c : actions()) seen.push_back(c);
+                    return !seen.empty();
+                },
+                10000));
+            EXPECT_EQ(seen, std::vector<std::string>{"LEFT_BUTTON 0 0 0"});
+            EXPECT_GE(since.elapsed(), VelmoGestures::kHandGoneMs);
+        }
+        EXPECT_EQ(engine().whichGestureIsFired(), -1);
+        EXPECT_EQ(engine().isLeftPressed(), 0);
+        // The hand back open pinches again.
+        pinch(true);
+        EXPECT_EQ(actions(), (std::vector<std::string>{"LEFT_BUTTON 1 0 0", "LEFT_BUTTON 0 0 0"}));
     }
 }
 

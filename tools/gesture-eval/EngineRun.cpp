@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -152,7 +153,7 @@ public:
 
         g.setEngineObjects(&m_sink, &m_box);
         g.ResetRecogniser();
-        g.setMonotonicClock([this] { return nowUs; });
+        g.setMonotonicClock([this] { return nowUs.load(); });
         m_wheel.scale = g.parameters().settings().wheelScaleFactor;
     }
 
@@ -177,7 +178,11 @@ public:
             if (m_held[b]) m_result.stuck.push_back(b);
     }
 
-    int64_t nowUs = handsim::Player::CLOCK_START_US;
+    // What the listener's watch does once frames stop.
+    void handGoneWatch() { m_listener.engine().releaseIfHandGone(); }
+
+    // Read by the engine on the controller's thread and by the listener's watch.
+    std::atomic<int64_t> nowUs{handsim::Player::CLOCK_START_US};
 
 private:
     void take(const Decision& d, double t) {
@@ -188,7 +193,7 @@ private:
             act.button = d.button;
             act.kind = d.press ? Action::Press : Action::Release;
             m_held[act.button] = d.press;
-            if (d.press) act.thumbMm = pinchedTipDistance();
+            if (d.press) act.thumbMm = pinchedTipDistance(&act.finger);
             m_result.actions.push_back(act);
             break;
         case Decision::Wheel:
@@ -212,11 +217,15 @@ private:
 
     // The thumb's distance to the tip of the finger whose pinch slot the frame closed (head
     // mounted, the ring pinch closes the middle finger's slot).
-    float pinchedTipDistance() {
+    float pinchedTipDistance(int* finger) {
         VelmoGestures& g = m_listener.engine();
         const handTrackingData h = m_listener.engine().getHandData();
-        for (int f = 0; f < 4; ++f)
-            if (g.isGestureFired(f)) return h.thumbTipDistance[f];
+        for (int f = 0; f < 4; ++f) {
+            if (!g.isGestureFired(f)) continue;
+            // Head mounted, the ring pinch closes the middle finger's slot.
+            *finger = f == 1 && g.GetControllerPos() == 2 && h.thumbTipDistance[2] < h.thumbTipDistance[1] ? 2 : f;
+            return h.thumbTipDistance[*finger];
+        }
         return -1.0f;
     }
 
@@ -254,64 +263,108 @@ private:
 
 }  // namespace
 
-RunResult runScript(const handsim::Script& script, const RunSettings& settings) {
-    RunResult result;
-    Harness run(settings.controllerPos, result);
+Stream scriptStream(const handsim::Script& script, const RunSettings& settings) {
     handsim::Player player(vary(script, settings), settings.fps);
     handsim::Realism realism;
     realism.handScale = settings.handScale;
     realism.jitterMm = settings.jitterMm;
     realism.seed = settings.seed;
     player.setRealism(realism);
-    for (const auto& kv : player.config()) run.driver().setConfig(kv.first, kv.second);
-    run.driver().plugDevice(false, settings.fps);
-
-    std::vector<handsim::Output> outputs;
-    for (long k = 0; !player.finished(); ++k) {
-        const double t = static_cast<double>(k) / settings.fps;
-        outputs.clear();
-        player.tick(t, outputs);
-        for (const handsim::Output& o : outputs) {
-            run.nowUs = o.time;
-            switch (o.kind) {
-            case handsim::Output::Kind::Device:
-                if (o.device.attached)
-                    run.driver().plugDevice(o.device.embedded, settings.fps);
-                else
-                    run.driver().unplugDevice();
-                break;
-            case handsim::Output::Kind::Config:
-                run.driver().setConfig(o.key, o.value);
-                break;
-            case handsim::Output::Kind::Frame:
-                run.driver().pushFrame(o.frame);
-                ++result.frames;
-                break;
-            }
-        }
-        run.collect(t, settings.trace);
+    Stream out;
+    for (const auto& kv : player.config()) {
+        handsim::Output o;
+        o.kind = handsim::Output::Kind::Config;
+        o.time = handsim::Player::CLOCK_START_US;
+        o.key = kv.first;
+        o.value = kv.second;
+        out.push_back(o);
     }
-    run.finish();
-    return result;
+    handsim::Output plug;
+    plug.kind = handsim::Output::Kind::Device;
+    plug.time = handsim::Player::CLOCK_START_US;
+    plug.device = player.device();
+    plug.device.nominalFps = settings.fps;
+    out.push_back(plug);
+    for (long k = 0; !player.finished(); ++k) player.tick(static_cast<double>(k) / settings.fps, out);
+    return out;
 }
 
-RunResult runFrames(const std::vector<Leap::RawFrame>& frames, const RunSettings& settings) {
-    RunResult result;
-    if (frames.empty()) return result;
-    Harness run(settings.controllerPos, result);
-    run.driver().plugDevice(false, frames.front().frameRate > 0.0f ? frames.front().frameRate : settings.fps);
-    // The recording's own clock from the harness's start: the engine's freeze after a press follows
-    // it as it would follow the service's.
+Stream recordingStream(const std::vector<Leap::RawFrame>& frames, float fps) {
+    Stream out;
+    if (frames.empty()) return out;
+    handsim::Output plug;
+    plug.kind = handsim::Output::Kind::Device;
+    plug.time = handsim::Player::CLOCK_START_US;
+    plug.device.attached = true;
+    plug.device.nominalFps = frames.front().frameRate > 0.0f ? frames.front().frameRate : fps;
+    out.push_back(plug);
+    // The recording's own clock from the run's start: the engine's freeze after a press follows it
+    // as it would follow the service's.
     const int64_t first = frames.front().timestamp;
+    int64_t now = handsim::Player::CLOCK_START_US;
     for (const Leap::RawFrame& recorded : frames) {
-        Leap::RawFrame f = recorded;
-        f.timestamp = std::max(run.nowUs, handsim::Player::CLOCK_START_US + (recorded.timestamp - first));
-        run.nowUs = f.timestamp;
-        run.driver().pushFrame(f);
-        ++result.frames;
-        run.collect(double(f.timestamp - handsim::Player::CLOCK_START_US) / 1e6, settings.trace);
+        handsim::Output o;
+        o.frame = recorded;
+        o.time = o.frame.timestamp = std::max(now, handsim::Player::CLOCK_START_US + (recorded.timestamp - first));
+        now = o.time;
+        out.push_back(std::move(o));
+    }
+    return out;
+}
+
+RunResult runStream(const Stream& stream, const RunSettings& settings) {
+    RunResult result;
+    Harness run(settings.controllerPos, result);
+    int64_t last = handsim::Player::CLOCK_START_US;
+    int64_t lastHand = -1;
+    float rate = settings.fps;
+    for (const handsim::Output& o : stream) {
+        run.nowUs = last = o.time;
+        switch (o.kind) {
+        case handsim::Output::Kind::Device:
+            if (o.device.attached)
+                run.driver().plugDevice(o.device.embedded, o.device.nominalFps);
+            else
+                run.driver().unplugDevice();
+            break;
+        case handsim::Output::Kind::Config:
+            run.driver().setConfig(o.key, o.value);
+            break;
+        case handsim::Output::Kind::Frame:
+            run.driver().pushFrame(o.frame);
+            ++result.frames;
+            if (!o.frame.hands.empty()) lastHand = o.time;
+            if (o.frame.frameRate > 0.0f) rate = o.frame.frameRate;
+            break;
+        }
+        run.collect(secondsOf(o.time), settings.trace);
     }
     run.finish();
+
+    // What follows the hand: frames without one at the stream's rate, or silence, which only the
+    // listener's watch can act on (here on the run's clock, as it would on the wall's).
+    const int64_t period = static_cast<int64_t>(1e6 / std::max(1.0f, rate));
+    for (int64_t t = last + period; t <= last + 1500000; t += period) {
+        run.nowUs = t;
+        if (settings.quietTail) {
+            run.handGoneWatch();
+        } else {
+            Leap::RawFrame empty;
+            empty.timestamp = t;
+            empty.frameRate = rate;
+            run.driver().pushFrame(empty);
+        }
+        run.collect(secondsOf(t), settings.trace);
+    }
+    if (lastHand >= 0) {
+        result.lastHand = secondsOf(lastHand);
+        bool held[5] = {false, false, false, false, false};
+        for (const Action& a : result.actions)
+            if ((a.kind == Action::Press || a.kind == Action::Release) && a.t <= result.lastHand + 1.0)
+                held[a.button] = a.kind == Action::Press;
+        for (int b = 1; b <= 4; ++b)
+            if (held[b]) result.heldAfterGone.push_back(b);
+    }
     return result;
 }
 

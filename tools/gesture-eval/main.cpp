@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "EngineRun.h"
+#include "PerturbRun.h"
 #include "Recording.h"
 #include "Scenario.h"
 #include "Score.h"
@@ -26,7 +27,9 @@ struct Options {
     uint32_t seed = 1;
     double minDetected = 98.0;  // percent, among runs with at most 1 mm of noise
     bool verbose = false;
-    std::string trace;  // one scenario, its frames
+    geval::PerturbOptions perturb;  // with --perturb: each source under each perturbation
+    std::string family;             // with --perturb: only this family's sources ("real": the recordings)
+    std::string trace;              // one scenario, its frames
     // With --trace: the one variant to run (as --verbose prints it).
     geval::RunSettings one;
 };
@@ -37,8 +40,11 @@ int usage(const char* why) {
         stderr,
         "usage: velmo-gesture-eval [--short] [--variants N] [--max-jitter MM] [--seed N] [--min-detected PCT]\n"
         "                          [--verbose] [--recordings FOLDER] CORPUS-FOLDER\n"
+        "       velmo-gesture-eval --perturb LIST|all [--family F] [--seeds N] [--seed N] [--min-right PCT] "
+        "[--verbose]\n"
+        "                          [--recordings FOLDER] CORPUS-FOLDER\n"
         "       velmo-gesture-eval --trace SCENARIO|RECORDING [--pos N] [--left] [--hand-scale S] [--pinch SECONDS]\n"
-        "                          [--jitter MM] [--run-seed N] [--recordings FOLDER] CORPUS-FOLDER\n");
+        "                          [--jitter MM] [--run-seed N] [--perturb ONE] [--recordings FOLDER] CORPUS-FOLDER\n");
     return 2;
 }
 
@@ -100,21 +106,32 @@ int main(int argc, char** argv) {
             else
                 o.one.seed = static_cast<uint32_t>(std::strtoul(v, nullptr, 10));
         } else if (a == "--variants" || a == "--max-jitter" || a == "--seed" || a == "--min-detected" ||
-                   a == "--trace" || a == "--recordings") {
+                   a == "--trace" || a == "--recordings" || a == "--perturb" || a == "--seeds" || a == "--min-right" ||
+                   a == "--family") {
             const char* v = value();
             if (!v) return usage((a + " needs a value").c_str());
-            if (a == "--variants")
+            std::string why;
+            if (a == "--perturb") {
+                if (!geval::parsePerturbations(v, o.perturb.perturbations, why)) return usage(why.c_str());
+            } else if (a == "--seeds") {
+                o.perturb.seeds = std::max(1, std::atoi(v));
+            } else if (a == "--min-right") {
+                o.perturb.minRight = std::strtod(v, nullptr);
+            } else if (a == "--family") {
+                o.family = v;
+            } else if (a == "--variants") {
                 o.variants = std::max(1, std::atoi(v));
-            else if (a == "--max-jitter")
+            } else if (a == "--max-jitter") {
                 o.maxJitter = std::max(0.0f, std::strtof(v, nullptr));
-            else if (a == "--seed")
+            } else if (a == "--seed") {
                 o.seed = static_cast<uint32_t>(std::strtoul(v, nullptr, 10));
-            else if (a == "--min-detected")
+            } else if (a == "--min-detected") {
                 o.minDetected = std::strtod(v, nullptr);
-            else if (a == "--recordings")
+            } else if (a == "--recordings") {
                 o.recordings = v;
-            else
+            } else {
                 o.trace = v;
+            }
         } else if (!a.empty() && a[0] == '-') {
             return usage(("unknown option " + a).c_str());
         } else {
@@ -140,6 +157,48 @@ int main(int argc, char** argv) {
     std::uniform_real_distribution<float> scale(0.8f, 1.2f);
     std::uniform_real_distribution<double> pinch(0.1, 0.4);
     std::uniform_real_distribution<float> jitter(0.0f, o.maxJitter);
+
+    if (!o.perturb.perturbations.empty()) {
+        o.perturb.verbose = o.verbose;
+        o.perturb.seed = o.seed;
+        // Each scenario once, the positions and hands taking turns, without the simulator's own
+        // noise; each recording as recorded.
+        std::vector<geval::Source> sources;
+        int turn = 0;
+        for (const geval::Scenario& sc : corpus) {
+            geval::Source src;
+            src.name = sc.name;
+            src.expectations = sc.expectations;
+            src.settings.controllerPos = turn % 3;
+            src.settings.mirror = (turn / 3) % 2 == 1;
+            src.settings.handScale = scale(random);
+            src.settings.pinchSeconds = pinch(random);
+            src.settings.seed = random();
+            ++turn;
+            src.stream = geval::scriptStream(sc.script, src.settings);
+            if ((o.trace.empty() || o.trace == sc.name) && (o.family.empty() || o.family == sc.family))
+                sources.push_back(std::move(src));
+        }
+        for (const geval::Recording& rec : recordings) {
+            std::vector<Leap::RawFrame> frames;
+            if (!geval::readFrames(rec.path, frames, error)) {
+                std::fprintf(stderr, "velmo-gesture-eval: %s\n", error.c_str());
+                return 2;
+            }
+            geval::Source src;
+            src.name = rec.name;
+            src.expectations = rec.expectations;
+            src.stream = geval::recordingStream(frames, src.settings.fps);
+            if ((o.trace.empty() || o.trace == rec.name) && (o.family.empty() || o.family == "real"))
+                sources.push_back(std::move(src));
+        }
+        if (!o.trace.empty()) {
+            if (sources.empty() || o.perturb.perturbations.size() != 1)
+                return usage("--trace takes one source and one perturbation");
+            return geval::tracePerturbed(sources.front(), o.perturb.perturbations.front(), o.one.seed, stdout) ? 0 : 1;
+        }
+        return geval::runPerturbed(sources, o.perturb) ? 0 : 1;
+    }
 
     std::map<std::string, geval::Score> families;
     geval::Score total;

@@ -234,8 +234,9 @@ Replay::Message Replay::next() {
     }
     const Line& line = m_lines[m_index];
     if (m_index > 0) m_at += line.gapUs;
-    const Message m{&line.text, m_at, line.frame};
+    Message m{&line.text, m_at, line.frame};
     if (++m_index == m_lines.size()) {
+        m.last = true;
         m_phase = Phase::After;
         m_noHandCount = 0;
         m_at += m_periodUs;

@@ -34,6 +34,7 @@ public:
         const std::string* text;  // valid until the next call
         int64_t atUs;             // after the play began
         bool frame;               // a frame (not an event or other line)
+        bool last = false;        // the recording's last line
     };
     // The next message to send; there is always one.
     Message next();

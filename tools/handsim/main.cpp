@@ -232,6 +232,7 @@ int playSensorRecording(const Options& o, handsim::Replay& replay, handsim::Serv
         }
         if (!waitUntil(service, due)) return 1;
         out.sendText(*m.text, m.frame);
+        if (m.last) std::fprintf(stderr, "velmo-handsim: recording played\n");
     }
 }
 
