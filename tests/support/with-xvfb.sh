@@ -29,6 +29,10 @@ if [ -z "${num:-}" ]; then
 fi
 export DISPLAY=":$num"
 unset WAYLAND_DISPLAY
+# No bus of the desktop this runs on, and none started through this server (libdbus does when the
+# address is unset): the command's Qt then runs no D-Bus thread of its own and its tray icon goes to
+# this server's tray host.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=/dev/null/velmo-no-bus DBUS_SYSTEM_BUS_ADDRESS=unix:path=/dev/null/velmo-no-bus
 pids=()
 if [ "$tray" = 1 ]; then
   trayer --edge top --align right --widthtype pixel --width 200 --height 32 >/dev/null 2>&1 &
