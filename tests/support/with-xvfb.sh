@@ -4,9 +4,10 @@
 # Usage: with-xvfb.sh [--tray | --wm] [--size WxH] [--no-glx] command args...
 # --tray: trayer, a bare tray host, and no window manager.
 # --wm: an EWMH window manager (xfwm4, compositor off) and a panel (xfce4-panel) with a task list
-#   and a tray, as on a user's desktop; the command starts once both show. They read and write
-#   nothing of the user's: folders of their own, their settings from xfce4-panel.xml beside this
-#   script, and a private session bus that only they use (the command gets none).
+#   and a tray, as on a user's desktop; the command starts once the window manager runs and the
+#   tray is there. They read and write nothing of the user's: folders of their own, their settings
+#   from xfce4-panel.xml beside this script, and a private session bus that only they use. The
+#   command, as always, gets no bus at all, so its tray icon goes to the panel's tray by XEmbed.
 # --no-glx: a server without OpenGL (GLX), as on a display where GL cannot run.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -65,7 +66,7 @@ until_ok() {
 wm_shows() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 # A tray host owns the screen's tray selection (no X tool here asks for a selection's owner).
 tray_shows() {
-  python3 -c 'import ctypes as c, sys
+  /usr/bin/python3 -c 'import ctypes as c, sys
 x = c.CDLL("libX11.so.6")
 x.XOpenDisplay.restype = c.c_void_p
 x.XInternAtom.argtypes, x.XInternAtom.restype = [c.c_void_p, c.c_char_p, c.c_int], c.c_ulong
