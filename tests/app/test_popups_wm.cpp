@@ -45,6 +45,8 @@ wait 120s
 class TextField {
 public:
     TextField() : dpy(XOpenDisplay(nullptr)) {
+        // Windows come and go while the tree is read: a window gone meanwhile is no error here.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         win = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 100, 700, 400, 100, 0, 0, 0xffffff);
         XStoreName(dpy, win, "text field");
         XSelectInput(dpy, win, KeyPressMask);
