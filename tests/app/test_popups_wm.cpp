@@ -7,13 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <algorithm>
 #include <vector>
 
 // Last: Xlib's macros clash with gtest.
 #include "test_hand_run.h"
 
-#include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -48,24 +47,17 @@ public:
         // Windows come and go while the tree is read: a window gone meanwhile is no error here.
         XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         win = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 100, 700, 400, 100, 0, 0, 0xffffff);
-        XStoreName(dpy, win, "text field");
         XSelectInput(dpy, win, KeyPressMask);
         XMapWindow(dpy, win);
-        XSync(dpy, False);
     }
     ~TextField() { XCloseDisplay(dpy); }
 
-    // Asked of the window manager, as a task list does; true once the X server gives it the keys.
     bool takeFocus() {
-        XEvent ev{};
-        ev.xclient.type = ClientMessage;
-        ev.xclient.window = win;
-        ev.xclient.message_type = atom("_NET_ACTIVE_WINDOW");
-        ev.xclient.format = 32;
-        ev.xclient.data.l[0] = 2;
-        XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
-        XFlush(dpy);
-        return waitFor([&] { return focused(); });
+        return waitFor([&] {
+            XSetInputFocus(dpy, win, RevertToParent, CurrentTime);
+            XSync(dpy, False);
+            return focused();
+        });
     }
     bool focused() {
         Window focus = 0;
@@ -76,66 +68,56 @@ public:
     // A key typed as xdotool types it (XTEST), received here.
     bool typed(KeySym key) {
         const KeyCode code = XKeysymToKeycode(dpy, key);
-        const int before = presses(code);
+        const long before = presses(code);
         XTestFakeKeyEvent(dpy, code, True, 0);
         XTestFakeKeyEvent(dpy, code, False, 0);
-        XFlush(dpy);
         return waitFor([&] { return presses(code) > before; }, 10000);
     }
-    int presses(KeyCode code) {
-        while (XPending(dpy) > 0) {
-            XEvent ev;
-            XNextEvent(dpy, &ev);
-            if (ev.type == KeyPress) keys.push_back(ev.xkey.keycode);
-        }
-        int n = 0;
-        for (unsigned k : keys) n += k == code ? 1 : 0;
-        return n;
+    long presses(KeyCode code) {
+        for (XEvent ev; XPending(dpy) > 0;)
+            if (XNextEvent(dpy, &ev) == 0 && ev.type == KeyPress) keys.push_back(ev.xkey.keycode);
+        return std::count(keys.begin(), keys.end(), code);
     }
 
-    Atom atom(const char* name) { return XInternAtom(dpy, name, False); }
-    // The window's list property (windows or atoms).
-    std::vector<unsigned long> list(Window w, const char* name, Atom type) {
+    // A window's 32-bit list property (windows, atoms, a process id).
+    std::vector<unsigned long> list(Window w, const char* name) {
         std::vector<unsigned long> out;
-        Atom actual = 0;
+        Atom type = 0;
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(dpy, w, atom(name), 0, 4096, False, type, &actual, &format, &count, &after, &data) ==
-                Success &&
-            data) {
-            if (format == 32)
-                out.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
-            XFree(data);
-        }
+        XGetWindowProperty(dpy, w, XInternAtom(dpy, name, False), 0, 4096, False, AnyPropertyType, &type, &format,
+                           &count, &after, &data);
+        const auto* items = reinterpret_cast<unsigned long*>(data);
+        if (data && format == 32) out.assign(items, items + count);
+        if (data) XFree(data);
         return out;
     }
     bool ownedBy(Window w, long pid) {
-        const auto p = list(w, "_NET_WM_PID", XA_CARDINAL);
-        return p.size() == 1 && static_cast<long>(p[0]) == pid;
+        return list(w, "_NET_WM_PID") == std::vector<unsigned long>{(unsigned long)pid};
     }
-    // The viewable windows of process pid, anywhere in the tree (the window manager frames them).
-    void shownBy(long pid, Window top, std::vector<XWindowAttributes>& out) {
+    // A viewable window of process pid of that size, anywhere in the tree (the window manager frames them).
+    bool shows(long pid, int width, int height, Window top) {
         Window root = 0, parent = 0, *children = nullptr;
         unsigned count = 0;
-        if (!XQueryTree(dpy, top, &root, &parent, &children, &count)) return;
-        for (unsigned i = 0; i < count; ++i) {
+        bool found = false;
+        if (!XQueryTree(dpy, top, &root, &parent, &children, &count)) return false;
+        for (unsigned i = 0; i < count && !found; ++i) {
             XWindowAttributes a;
             if (!XGetWindowAttributes(dpy, children[i], &a) || a.map_state != IsViewable) continue;
-            if (ownedBy(children[i], pid)) out.push_back(a);
-            shownBy(pid, children[i], out);
+            found = (a.width == width && a.height == height && ownedBy(children[i], pid)) ||
+                    shows(pid, width, height, children[i]);
         }
         if (children) XFree(children);
+        return found;
     }
     // Windows of pid that the window manager lists without _NET_WM_STATE_SKIP_TASKBAR: the task list's.
     int inTaskList(long pid) {
+        const unsigned long skip = XInternAtom(dpy, "_NET_WM_STATE_SKIP_TASKBAR", False);
         int n = 0;
-        for (unsigned long w : list(DefaultRootWindow(dpy), "_NET_CLIENT_LIST", XA_WINDOW)) {
-            if (!ownedBy(w, pid)) continue;
-            const auto states = list(w, "_NET_WM_STATE", XA_ATOM);
-            bool skips = false;
-            for (unsigned long s : states) skips = skips || s == atom("_NET_WM_STATE_SKIP_TASKBAR");
-            n += skips ? 0 : 1;
+        for (unsigned long w : list(DefaultRootWindow(dpy), "_NET_CLIENT_LIST")) {
+            const auto states = list(w, "_NET_WM_STATE");
+            n += ownedBy(w, pid) && std::count(states.begin(), states.end(), skip) == 0 ? 1 : 0;
         }
         return n;
     }
@@ -170,15 +152,8 @@ TEST(PopupsUnderAWindowManager, NeverTakeTheKeyboardNorEnterTheTaskList) {
         {"splash", 800, 540}, {"balloon", 300, 80}, {"gestures", 980, 600}, {"edge banner", 50, height - 200}};
     for (const auto& popup : popups) {
         SCOPED_TRACE(popup.name);
-        const bool shown = waitFor(
-            [&] {
-                std::vector<XWindowAttributes> windows;
-                field.shownBy(pid, DefaultRootWindow(field.dpy), windows);
-                for (const auto& a : windows)
-                    if (a.width == popup.width && a.height == popup.height) return true;
-                return false;
-            },
-            60000);
+        const Window root = DefaultRootWindow(field.dpy);
+        const bool shown = waitFor([&] { return field.shows(pid, popup.width, popup.height, root); }, 60000);
         ASSERT_TRUE(shown) << app.output().constData();
         EXPECT_TRUE(field.typed(XK_a));
         EXPECT_TRUE(field.focused());
