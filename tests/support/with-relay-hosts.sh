@@ -16,5 +16,6 @@ if [ -z "${VELMO_IN_NETNS:-}" ]; then
   exit 77
 fi
 ip link set lo up || exit 1
-exec "$here/with-xvfb.sh" --tray --size 1280x1024 \
+# The destination's server is reached from another namespace, through its socket file.
+exec "$here/with-xvfb.sh" --tray --locked --size 1280x1024 \
   bash -c 'VELMO_DEST_DISPLAY=$DISPLAY exec "$0" --tray "$@"' "$here/with-xvfb.sh" "$@"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command under a private Xvfb server (and optionally a tray host, or a whole desktop's
 # window manager and panel), then stops them.
-# Usage: with-xvfb.sh [--tray | --wm] [--size WxH] [--no-glx] command args...
+# Usage: with-xvfb.sh [--tray | --wm] [--size WxH] [--no-glx] [--locked] command args...
 # --tray: trayer, a bare tray host, and no window manager.
 # --wm: an EWMH window manager (xfwm4, compositor off) and a panel (xfce4-panel) with a task list
 #   and a tray, as on a user's desktop; the command starts once the window manager runs and the
@@ -9,29 +9,50 @@
 #   from xfce4-panel.xml beside this script, and a private session bus that only they use. The
 #   command, as always, gets no bus at all, so its tray icon goes to the panel's tray by XEmbed.
 # --no-glx: a server without OpenGL (GLX), as on a display where GL cannot run.
+# --locked: a display number of its own, held by a lock file, for clients in other network
+#   namespaces, which reach the server only through its socket file.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 tray=0
 wm=0
+locked=0
 size=1920x1080
 extra=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --tray) tray=1; shift ;;
     --wm) wm=1; shift ;;
+    --locked) locked=1; shift ;;
     --size) size=$2; shift 2 ;;
     --no-glx) extra+=(-extension GLX); shift ;;
     *) break ;;
   esac
 done
-[ $# -gt 0 ] || { echo "usage: $0 [--tray | --wm] [--size WxH] [--no-glx] command..." >&2; exit 2; }
+[ $# -gt 0 ] || { echo "usage: $0 [--tray | --wm] [--size WxH] [--no-glx] [--locked] command..." >&2; exit 2; }
 
-fifo=$(mktemp -u /tmp/velmo-xvfb.XXXXXX)
-mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset "${extra[@]}" 3>"$fifo" >/dev/null 2>&1 &
-xvfb=$!
-read -r -t 20 num <"$fifo"
-rm -f "$fifo"
+num=""
+if [ "$locked" = 1 ]; then
+  # Far above the numbers servers choose for themselves, and held by a lock file: a server in
+  # another network namespace cannot see this one's socket and would take its socket file over.
+  for _ in $(seq 20); do
+    try=$((2000 + RANDOM % 30000))
+    Xvfb ":$try" -screen 0 "${size}x24" -nolisten tcp -noreset "${extra[@]}" >/dev/null 2>&1 &
+    xvfb=$!
+    for _ in $(seq 200); do
+      xprop -display ":$try" -root >/dev/null 2>&1 && { num=$try; break 2; }
+      kill -0 "$xvfb" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$xvfb" 2>/dev/null
+  done
+else
+  fifo=$(mktemp -u /tmp/velmo-xvfb.XXXXXX)
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset "${extra[@]}" 3>"$fifo" >/dev/null 2>&1 &
+  xvfb=$!
+  read -r -t 20 num <"$fifo"
+  rm -f "$fifo"
+fi
 if [ -z "${num:-}" ]; then
   echo "with-xvfb: Xvfb did not start" >&2
   kill "$xvfb" 2>/dev/null
