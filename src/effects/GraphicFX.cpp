@@ -10,9 +10,10 @@ GraphicFX::GraphicFX(QWidget* parent)
       note_("LEAP MOTION CONTROLLER AUTOMATIC INTERACTION HEIGHT IS ON") {
     setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_DeleteOnClose);
-    // A banner must not pull the keyboard focus away from the user's window.
+    // A banner must not pull the keyboard focus away from the user's window, nor enter the task list.
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowStaysOnTopHint);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowStaysOnTopHint |
+                   Qt::WindowDoesNotAcceptFocus);
 }
 
 GraphicFX::~GraphicFX() = default;

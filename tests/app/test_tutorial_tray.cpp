@@ -1,9 +1,10 @@
 // The tutorial opened from the tray, through its module as the program loads it: rendering, the
 // interactive flag, frames while the tray menu is open, ESC and the close request, reopening,
-// shut-down with the tutorial open, a renderer that cannot start, and a module that is missing or
-// broken.
+// shut-down with the tutorial open, the gestures picture giving way, a renderer that cannot start,
+// and a module that is missing or broken.
 #include "app/window/VelmoWindow.h"
 
+#include "app/parts/NotificationWindow.h"
 #include "tutorial/host/TutorialModuleLoader.h"
 #include "tutorial/api/TutorialSession.h"
 #include "test_tray_settings.h"
@@ -173,6 +174,33 @@ TEST_F(TutorialTray, OpensFromTheMenuRendersAndClosesEveryWay) {
         EXPECT_EQ(w.tutorialLauncher().visualiser(), nullptr) << round;
         EXPECT_EQ(w.listener().engine().isInteractiveTutorial(), 0) << round;
         EXPECT_FALSE(ogreRootExists()) << round;
+    }
+}
+
+// The gestures picture, always on top, would cover the tutorial: the tutorial opened within seconds
+// of start keeps the picture from coming after the splash, and closes a picture that is shown.
+TEST_F(TutorialTray, OpeningTheTutorialClosesTheGesturesPicture) {
+    VelmoWindow& w = *window;
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "shown" : "due after the splash");
+        if (shown) {
+            w.gesturesAction()->trigger();
+            ASSERT_TRUE(waitFor([&] { return w.gesturesWindow() && w.gesturesWindow()->isVisible(); }));
+        }
+        w.tutorialAction()->trigger();
+        ASSERT_NE(w.tutorialLauncher().window(), nullptr);
+        if (!shown) {
+            // The picture would come gesturesDelayMs after the splash's end; a timer started after it
+            // ends later still.
+            ASSERT_TRUE(waitFor([&] { return !w.splashWindow() || !w.splashWindow()->isVisible(); }));
+            bool later = false;
+            QTimer::singleShot(VelmoWindow::gesturesDelayMs + 100, [&] { later = true; });
+            ASSERT_TRUE(waitFor([&] { return later; }));
+        }
+        EXPECT_TRUE(!w.gesturesWindow() || !w.gesturesWindow()->isVisible());
+        ASSERT_TRUE(waitFor([&] { return frames(w) >= 5; }));
+        closeRequest(tutorialHost());
+        ASSERT_TRUE(waitFor([&] { return w.tutorialLauncher().window() == nullptr; }));
     }
 }
 

@@ -2,6 +2,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -430,6 +431,10 @@ TEST_F(SettingsFileTest, ASaveThatCannotGoWhereTheSettingsWereReadIsTheOneReadNe
                       };
                       Table first;
                       if (start(&first) != 1 || first.settingsFilePath() != app + "/velmo.dat") return 1;
+                      // A session saves seconds after its start wrote the defaults; here it is within
+                      // the file clock's step, where the two files' times would tie.
+                      const struct timeval past[2] = {{time(nullptr) - 10, 0}, {time(nullptr) - 10, 0}};
+                      if (utimes((app + "/velmo.dat").toLocal8Bit().constData(), past) != 0) return 10;
                       // The program's folder turns read-only during the session.
                       if (chmod(app.toLocal8Bit().constData(), 0555) != 0) return 2;
                       first.SetUserParam(9200, DestinationPort);

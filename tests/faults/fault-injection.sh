@@ -300,6 +300,8 @@ for name in "${cases[@]}"; do
   why=$(tr '\n' ' ' <"$dir/why.txt" | sed 's/ *$//')
   [ $ok = 0 ] || why=${why:-failed}
   cleanup
+  # The logs stay; the sockets the killed programs left do not (a copy of the tree cannot hold them).
+  find "$dir" -type s -delete
   if intact=$(settings_intact "$dir/app/velmo.dat"); then :; else
     why="${why:+$why; }settings: $intact"; ok=1
   fi

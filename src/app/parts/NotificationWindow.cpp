@@ -43,7 +43,11 @@ NotificationWindow::NotificationWindow(QWidget* parent, int x, int y, int kind) 
     setAttribute(Qt::WA_NoSystemBackground, false);
 
     label = new QLabel(this);
-    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowStaysOnTopHint);
+    // A popup never takes the keyboard from the window the user types in, and a tool window stays
+    // out of the task list; clicks still reach it.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowStaysOnTopHint |
+                   Qt::WindowDoesNotAcceptFocus);
 
     if (kind == Balloon) {
         if (x != 0 || y != 0) {

@@ -9,7 +9,8 @@ class QMouseEvent;
 class QPushButton;
 class QShowEvent;
 
-// Frameless, always-on-top popup behind the balloon, about, gestures and splash windows.
+// Frameless, always-on-top popup behind the balloon, about, gestures and splash windows; it never
+// takes the keyboard focus nor enters the task list.
 class NotificationWindow : public QWidget {
     Q_OBJECT
 public:

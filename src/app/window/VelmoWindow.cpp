@@ -238,6 +238,11 @@ void VelmoWindow::createConnections() {
     connect(aboutAction_, &QAction::triggered, this, &VelmoWindow::about);
     connect(gesturesAction_, &QAction::triggered, this, &VelmoWindow::gestures);
     connect(tutorialAction_, &QAction::triggered, tutorialLauncher_.get(), &TutorialLauncher::open);
+    // The gestures picture, always on top, would cover the tutorial: it closes, shown or due.
+    connect(tutorialAction_, &QAction::triggered, this, [this] {
+        gesturesDelay_->stop();
+        if (gestures_) gestures_->hide();
+    });
     connect(helpAction_, &QAction::triggered, this, &VelmoWindow::help);
     connect(notifyClicksAction_, &QAction::triggered, this, &VelmoWindow::notifyClicks);
     connect(pauseAction_, &QAction::triggered, this, &VelmoWindow::pause);
@@ -353,7 +358,7 @@ void VelmoWindow::gestures() {
 }
 
 void VelmoWindow::gesturesWithCheck() {
-    if (engine_.GetUserParam(DisableTutorial) != 0.0f) return;
+    if (engine_.GetUserParam(DisableTutorial) != 0.0f || tutorialLauncher_->window()) return;
     // A timer, not a sleep: the tray stays responsive meanwhile.
     gesturesDelay_->start();
 }

@@ -309,7 +309,8 @@ TEST(TrackingService, CommandLineErrors) {
     EXPECT_EQ(sim.wait(), 2);
 
     // One service per socket.
-    const std::string script = writeFile(dir, "s.txt", "hand right\nwait 0.2s\n");
+    // Long enough to be playing still when the second one starts, however busy the machine.
+    const std::string script = writeFile(dir, "s.txt", "hand right\nwait 600s\n");
     Sim first(dir.path().toStdString());
     first.start({"--socket", sock, script});
     RecordingListener listener;
@@ -319,7 +320,7 @@ TEST(TrackingService, CommandLineErrors) {
     sim.start({"--socket", sock, script});
     EXPECT_EQ(sim.wait(), 1);
     EXPECT_NE(sim.errors().find("already running"), std::string::npos) << sim.errors();
-    EXPECT_EQ(first.wait(), 0) << first.errors();
+    EXPECT_EQ(first.wait(0), -1) << "the first one plays on: " << first.errors();
     controller.removeListener(listener);
 }
 
