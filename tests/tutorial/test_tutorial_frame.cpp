@@ -37,7 +37,7 @@ public:
     using BaseApplication::BaseApplication;
 
 protected:
-    void createScene() override { mSceneMgr->setAmbientLight(Ogre::ColourValue(0, 0, 0)); }
+    void createScene() override { sceneMgr_->setAmbientLight(Ogre::ColourValue(0, 0, 0)); }
 };
 
 bool waitFor(const std::function<bool()>& condition, int ms = 20000) { return QTest::qWaitFor(condition, ms); }

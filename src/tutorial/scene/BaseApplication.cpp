@@ -92,44 +92,44 @@ const char* const BaseApplication::helpValues[helpRows] = {
     "to move camera UP",
     "to move camera DOWN"};
 
-BaseApplication::BaseApplication(OsxTutorialWindow* window) : mHostWindow(window) {
-    if (mHostWindow) {
-        mWindowHandle = mHostWindow->getHandle(&mViewHandle);
-        mHostWindow->getWindowBounds(mWindowBounds);
-        mHostWindow->setApplication(this);
+BaseApplication::BaseApplication(OsxTutorialWindow* window) : hostWindow_(window) {
+    if (hostWindow_) {
+        windowHandle_ = hostWindow_->getHandle(&viewHandle_);
+        hostWindow_->getWindowBounds(windowBounds_);
+        hostWindow_->setApplication(this);
     }
     // The program's resource folder when the renderer files are there, else the build's own.
-    mResourcePath = velmoResourceDir().toStdString();
+    resourcePath_ = velmoResourceDir().toStdString();
     const bool found =
-        !mResourcePath.empty() && QFileInfo::exists(QString::fromStdString(mResourcePath + "/plugins.cfg"));
-    if (!found && velmo_build_tutorial_media) mResourcePath = velmo_build_tutorial_media();
+        !resourcePath_.empty() && QFileInfo::exists(QString::fromStdString(resourcePath_ + "/plugins.cfg"));
+    if (!found && velmo_build_tutorial_media) resourcePath_ = velmo_build_tutorial_media();
 }
 
 BaseApplication::~BaseApplication() {
-    if (mHostWindow) mHostWindow->setApplication(nullptr);
-    if (mRoot) mRoot->removeFrameListener(this);
-    delete mTrayMgr;
-    mTrayMgr = nullptr;
-    if (mWindow) OgreBites::WindowEventUtilities::removeWindowEventListener(mWindow, this);
+    if (hostWindow_) hostWindow_->setApplication(nullptr);
+    if (root_) root_->removeFrameListener(this);
+    delete trayMgr_;
+    trayMgr_ = nullptr;
+    if (window_) OgreBites::WindowEventUtilities::removeWindowEventListener(window_, this);
     destroyScene();
-    delete mHelpText;
-    mHelpText = nullptr;
-    delete mCameraMan;
-    mCameraMan = nullptr;
-    if (mSceneMgr && mOverlaySystem) mSceneMgr->removeRenderQueueListener(mOverlaySystem);
-    delete mOverlaySystem;
-    mOverlaySystem = nullptr;
+    delete helpText_;
+    helpText_ = nullptr;
+    delete cameraMan_;
+    cameraMan_ = nullptr;
+    if (sceneMgr_ && overlaySystem_) sceneMgr_->removeRenderQueueListener(overlaySystem_);
+    delete overlaySystem_;
+    overlaySystem_ = nullptr;
     // The render window (Ogre's child of the host view) goes with the root, before the view.
-    delete mRoot;
-    mRoot = nullptr;
-    delete mLogManager;
+    delete root_;
+    root_ = nullptr;
+    delete logManager_;
 }
 
 bool BaseApplication::go() {
-    mResourcesCfg = "resources.cfg";
-    mPluginsCfg = "plugins.cfg";
+    resourcesCfg_ = "resources.cfg";
+    pluginsCfg_ = "plugins.cfg";
     if (!setup()) return false;
-    mRoot->startRendering();
+    root_->startRendering();
     destroyScene();
     return true;
 }
@@ -139,47 +139,47 @@ bool BaseApplication::loadPlugins(const std::string& pluginsFile) {
     try {
         list.load(pluginsFile);
     } catch (const Ogre::Exception&) {
-        mLastError = "The renderer's plug-in list " + pluginsFile + " cannot be read.";
+        lastError_ = "The renderer's plug-in list " + pluginsFile + " cannot be read.";
         return false;
     }
     std::string folder = list.getSetting("PluginFolder");
     if (!folder.empty() && folder.back() != '/') folder += '/';
     const Ogre::StringVector plugins = list.getMultiSetting("Plugin");
     if (plugins.empty()) {
-        mLastError = "The renderer's plug-in list " + pluginsFile + " names no plug-in.";
+        lastError_ = "The renderer's plug-in list " + pluginsFile + " names no plug-in.";
         return false;
     }
     for (const std::string& plugin : plugins) {
         try {
-            mRoot->loadPlugin(folder + plugin);
+            root_->loadPlugin(folder + plugin);
         } catch (const Ogre::Exception& e) {
-            mLastError = "The renderer's plug-in " + folder + plugin + " could not be loaded: " + e.getDescription();
+            lastError_ = "The renderer's plug-in " + folder + plugin + " could not be loaded: " + e.getDescription();
             return false;
         }
     }
-    if (mRoot->getAvailableRenderers().empty()) {
-        mLastError = "No render system: " + pluginsFile + " loads none.";
+    if (root_->getAvailableRenderers().empty()) {
+        lastError_ = "No render system: " + pluginsFile + " loads none.";
         return false;
     }
     return true;
 }
 
 bool BaseApplication::setup() {
-    const std::string path = mResourcePath + "/";
-    if (mResourcesCfg.empty()) mResourcesCfg = "resources.cfg";
-    if (mPluginsCfg.empty()) mPluginsCfg = "plugins.cfg";
+    const std::string path = resourcePath_ + "/";
+    if (resourcesCfg_.empty()) resourcesCfg_ = "resources.cfg";
+    if (pluginsCfg_.empty()) pluginsCfg_ = "plugins.cfg";
     try {
         const std::string logFile = ogreLogFile(path);
         if (!Ogre::LogManager::getSingletonPtr()) {
-            mLogManager = new Ogre::LogManager();
-            mLogManager->createLog(logFile.empty() ? "ogre.log" : logFile, true, false, logFile.empty());
+            logManager_ = new Ogre::LogManager();
+            logManager_->createLog(logFile.empty() ? "ogre.log" : logFile, true, false, logFile.empty());
         }
         // No plug-ins at construction: a render system that cannot start (no display, no GL) then
         // throws from loadPlugin, where it can be caught, instead of from inside the root.
-        mRoot = new Ogre::Root("", path + "ogre.cfg", logFile);
-        if (!loadPlugins(path + mPluginsCfg)) return false;
+        root_ = new Ogre::Root("", path + "ogre.cfg", logFile);
+        if (!loadPlugins(path + pluginsCfg_)) return false;
         // Before the resources: overlay scripts are parsed while the groups initialise.
-        mOverlaySystem = new Ogre::OverlaySystem();
+        overlaySystem_ = new Ogre::OverlaySystem();
         setupResources();
         if (!configure()) return false;
         chooseSceneManager();
@@ -191,9 +191,9 @@ bool BaseApplication::setup() {
         createFrameListener();
         return true;
     } catch (const Ogre::Exception& e) {
-        mLastError = e.getFullDescription();
+        lastError_ = e.getFullDescription();
     } catch (const std::exception& e) {
-        mLastError = e.what();
+        lastError_ = e.what();
     }
     return false;
 }
@@ -201,66 +201,66 @@ bool BaseApplication::setup() {
 void BaseApplication::setupResources() {
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
     const std::string general = Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME;
-    groups.addResourceLocation(mResourcePath, "FileSystem", general, false);
+    groups.addResourceLocation(resourcePath_, "FileSystem", general, false);
     Ogre::ConfigFile list;
-    list.loadFromResourceSystem(mResourcesCfg, general, "\t:=", true);
+    list.loadFromResourceSystem(resourcesCfg_, general, "\t:=", true);
     // A relative location is the list's own folder's: the list names no installation's path, so an
     // installed, read-only or moved copy reads right as it is.
     for (const auto& section : list.getSettingsBySection())
         for (const auto& entry : section.second) {
             const std::string& where = entry.second;
-            const std::string location = where.empty() || where[0] == '/' ? where : mResourcePath + "/" + where;
+            const std::string location = where.empty() || where[0] == '/' ? where : resourcePath_ + "/" + where;
             groups.addResourceLocation(location, entry.first, section.first, false);
         }
 }
 
 bool BaseApplication::configure() {
-    if (!mRoot->restoreConfig()) {
-        mLastError = "The renderer's configuration " + mResourcePath + "/ogre.cfg is missing.";
+    if (!root_->restoreConfig()) {
+        lastError_ = "The renderer's configuration " + resourcePath_ + "/ogre.cfg is missing.";
         return false;
     }
-    mRoot->initialise(false, windowTitle);
+    root_->initialise(false, windowTitle);
     Ogre::NameValuePairList params;
-    params["parentWindowHandle"] = mViewHandle;
+    params["parentWindowHandle"] = viewHandle_;
     params["colourDepth"] = "32";
-    int width = static_cast<int>(mWindowBounds[2] - mWindowBounds[0]);
-    int height = static_cast<int>(mWindowBounds[3] - mWindowBounds[1]);
+    int width = static_cast<int>(windowBounds_[2] - windowBounds_[0]);
+    int height = static_cast<int>(windowBounds_[3] - windowBounds_[1]);
     if (width <= 0 || height <= 0) width = 640, height = 480;
-    mWindow = mRoot->createRenderWindow(windowTitle, width, height, false, &params);
+    window_ = root_->createRenderWindow(windowTitle, width, height, false, &params);
     SetupInput();
-    mWindow->setActive(true);
-    mWindow->setAutoUpdated(true);
-    mWindow->windowMovedOrResized();
+    window_->setActive(true);
+    window_->setAutoUpdated(true);
+    window_->windowMovedOrResized();
     return true;
 }
 
 void BaseApplication::SetupInput() {
     // Keys come from the host window's own key events: nothing grabs the keyboard or pointer.
     Ogre::LogManager::getSingleton().logMessage("*** Initializing input from the tutorial window ***");
-    windowResized(mWindow);
+    windowResized(window_);
 }
 
 void BaseApplication::chooseSceneManager() {
-    mSceneMgr = mRoot->createSceneManager();
-    mSceneMgr->addRenderQueueListener(mOverlaySystem);
+    sceneMgr_ = root_->createSceneManager();
+    sceneMgr_->addRenderQueueListener(overlaySystem_);
 }
 
 void BaseApplication::createCamera() {
-    mCamera = mSceneMgr->createCamera("PlayerCam");
-    mCameraNode = mSceneMgr->getRootSceneNode()->createChildSceneNode("PlayerCamNode");
-    mCameraNode->attachObject(mCamera);
-    mCameraNode->setPosition(0, 0, 50);
-    mCameraNode->lookAt(Ogre::Vector3(0, 0, -300), Ogre::Node::TS_WORLD);
-    mCamera->setNearClipDistance(5);
-    mCameraMan = new OgreBites::CameraMan(mCameraNode);
-    mCameraMan->setStyle(OgreBites::CS_FREELOOK);
-    mCameraMan->setTopSpeed(150);
+    camera_ = sceneMgr_->createCamera("PlayerCam");
+    cameraNode_ = sceneMgr_->getRootSceneNode()->createChildSceneNode("PlayerCamNode");
+    cameraNode_->attachObject(camera_);
+    cameraNode_->setPosition(0, 0, 50);
+    cameraNode_->lookAt(Ogre::Vector3(0, 0, -300), Ogre::Node::TS_WORLD);
+    camera_->setNearClipDistance(5);
+    cameraMan_ = new OgreBites::CameraMan(cameraNode_);
+    cameraMan_->setStyle(OgreBites::CS_FREELOOK);
+    cameraMan_->setTopSpeed(150);
 }
 
 void BaseApplication::createViewports() {
-    Ogre::Viewport* vp = mWindow->addViewport(mCamera);
+    Ogre::Viewport* vp = window_->addViewport(camera_);
     vp->setBackgroundColour(Ogre::ColourValue(0, 0, 0, 1));
-    mCamera->setAspectRatio(Ogre::Real(vp->getActualWidth()) / Ogre::Real(vp->getActualHeight()));
+    camera_->setAspectRatio(Ogre::Real(vp->getActualWidth()) / Ogre::Real(vp->getActualHeight()));
 }
 
 void BaseApplication::createResourceListener() {}
@@ -270,40 +270,40 @@ void BaseApplication::loadResources() { Ogre::ResourceGroupManager::getSingleton
 void BaseApplication::destroyScene() {}
 
 void BaseApplication::createFrameListener() {
-    OgreBites::WindowEventUtilities::addWindowEventListener(mWindow, this);
+    OgreBites::WindowEventUtilities::addWindowEventListener(window_, this);
 
-    mTrayMgr = new OgreBites::TrayManager("InterfaceName", mWindow, this);
-    mTrayMgr->hideCursor();
+    trayMgr_ = new OgreBites::TrayManager("InterfaceName", window_, this);
+    trayMgr_->hideCursor();
 
     const Ogre::StringVector details = {"cam.pX", "cam.pY", "cam.pZ", "",          "cam.oW",   "cam.oX",
                                         "cam.oY", "cam.oZ", "",       "Filtering", "Poly Mode"};
-    mDetailsPanel = mTrayMgr->createParamsPanel(OgreBites::TL_NONE, "DetailsPanel", 200, details);
-    mDetailsPanel->setParamValue(9, "Bilinear");
-    mDetailsPanel->setParamValue(10, "Solid");
-    mDetailsPanel->hide();
+    detailsPanel_ = trayMgr_->createParamsPanel(OgreBites::TL_NONE, "DetailsPanel", 200, details);
+    detailsPanel_->setParamValue(9, "Bilinear");
+    detailsPanel_->setParamValue(10, "Solid");
+    detailsPanel_->hide();
 
     const Ogre::StringVector help(helpNames, helpNames + helpRows);
-    mHelpPanel = mTrayMgr->createParamsPanel(OgreBites::TL_NONE, "HelpPanel", 450, help);
-    mHelpPanel->hide();
+    helpPanel_ = trayMgr_->createParamsPanel(OgreBites::TL_NONE, "HelpPanel", 450, help);
+    helpPanel_->hide();
 
-    mHelpText = new TextRenderer(0.31f, 0.94f, "HelpTextManager", "HelpContainer");
-    mHelpText->addTextBox("HelpText", "pressh H to toggle HELP", 0, 0, 0.4f, 0.4f, Ogre::ColourValue::White,
+    helpText_ = new TextRenderer(0.31f, 0.94f, "HelpTextManager", "HelpContainer");
+    helpText_->addTextBox("HelpText", "pressh H to toggle HELP", 0, 0, 0.4f, 0.4f, Ogre::ColourValue::White,
                           "Ctrl_freak", 0.05f);
 
-    mRoot->addFrameListener(this);
+    root_->addFrameListener(this);
 }
 
 bool BaseApplication::frameRenderingQueued(const Ogre::FrameEvent& evt) {
-    if (mWindow->isClosed() || mShutDown) return false;
+    if (window_->isClosed() || shutDown_) return false;
     applyViewSize();
     applyQueuedKeys();
-    mTrayMgr->frameRendered(evt);
-    if (!mTrayMgr->isDialogVisible()) {
-        mCameraMan->frameRendered(evt);
-        if (mHelpPanel->getOverlayElement()->isVisible()) {
-            for (int i = 0; i < helpRows; ++i) mHelpPanel->setParamValue(i, helpValues[i]);
+    trayMgr_->frameRendered(evt);
+    if (!trayMgr_->isDialogVisible()) {
+        cameraMan_->frameRendered(evt);
+        if (helpPanel_->getOverlayElement()->isVisible()) {
+            for (int i = 0; i < helpRows; ++i) helpPanel_->setParamValue(i, helpValues[i]);
         }
-        mHelpText->setText("HelpText", "press H to toggle HELP");
+        helpText_->setText("HelpText", "press H to toggle HELP");
     }
     return true;
 }
@@ -311,13 +311,13 @@ bool BaseApplication::frameRenderingQueued(const Ogre::FrameEvent& evt) {
 void BaseApplication::queueKey(int qtKey, bool pressed, bool autoRepeat) {
     if (autoRepeat) return;
     const OgreBites::Keycode code = keycodeOf(qtKey);
-    if (code != 0) mKeys.push_back({code, pressed});
+    if (code != 0) keys_.push_back({code, pressed});
 }
 
 void BaseApplication::applyQueuedKeys() {
-    while (!mKeys.empty()) {
-        const QueuedKey key = mKeys.front();
-        mKeys.pop_front();
+    while (!keys_.empty()) {
+        const QueuedKey key = keys_.front();
+        keys_.pop_front();
         OgreBites::KeyboardEvent evt{};
         evt.type = key.pressed ? OgreBites::KEYDOWN : OgreBites::KEYUP;
         evt.keysym.sym = key.code;
@@ -326,98 +326,98 @@ void BaseApplication::applyQueuedKeys() {
         else
             keyReleased(evt);
         // After ESC the tutorial ends: later keys do not matter.
-        if (mShutDown) mKeys.clear();
+        if (shutDown_) keys_.clear();
     }
 }
 
 bool BaseApplication::keyPressed(const OgreBites::KeyboardEvent& evt) {
-    if (mTrayMgr && mTrayMgr->isDialogVisible()) return true;
+    if (trayMgr_ && trayMgr_->isDialogVisible()) return true;
     switch (evt.keysym.sym) {
     case OgreBites::SDLK_ESCAPE:
-        mShutDown = true;
+        shutDown_ = true;
         break;
     case 'r':
-        mResetVirtualDisplay = 1 - mResetVirtualDisplay;
+        resetVirtualDisplay_ = 1 - resetVirtualDisplay_;
         break;
     case 'p':
-        if (mHostWindow) mHostWindow->openOptionsDlg();
+        if (hostWindow_) hostWindow_->openOptionsDlg();
         break;
     case 'g':
-        mManualGestureFlip = true;
-        SetGestureFlip(mGestureFlip + 1);
+        manualGestureFlip_ = true;
+        SetGestureFlip(gestureFlip_ + 1);
         break;
     case 'h':
-        if (mHelpPanel && mTrayMgr) {
-            if (mHelpPanel->getTrayLocation() == OgreBites::TL_NONE) {
-                mTrayMgr->moveWidgetToTray(mHelpPanel, OgreBites::TL_TOPRIGHT, 0);
-                mHelpPanel->show();
+        if (helpPanel_ && trayMgr_) {
+            if (helpPanel_->getTrayLocation() == OgreBites::TL_NONE) {
+                trayMgr_->moveWidgetToTray(helpPanel_, OgreBites::TL_TOPRIGHT, 0);
+                helpPanel_->show();
             } else {
-                mTrayMgr->moveWidgetToTray(mHelpPanel, OgreBites::TL_NONE, -1);
-                mHelpPanel->hide();
+                trayMgr_->moveWidgetToTray(helpPanel_, OgreBites::TL_NONE, -1);
+                helpPanel_->hide();
             }
         }
         break;
     case 'c':
-        mCursorVisible = 1 - mCursorVisible;
+        cursorVisible_ = 1 - cursorVisible_;
         break;
     case 'n':
-        mHandVisible = 1 - mHandVisible;
+        handVisible_ = 1 - handVisible_;
         break;
     case 'm':
-        mMouseVisible = 1 - mMouseVisible;
+        mouseVisible_ = 1 - mouseVisible_;
         break;
     default:
         break;
     }
-    if (mCameraMan) mCameraMan->keyPressed(evt);
+    if (cameraMan_) cameraMan_->keyPressed(evt);
     return true;
 }
 
 bool BaseApplication::keyReleased(const OgreBites::KeyboardEvent& evt) {
-    if (mCameraMan) mCameraMan->keyReleased(evt);
+    if (cameraMan_) cameraMan_->keyReleased(evt);
     return true;
 }
 
 bool BaseApplication::mouseMoved(const OgreBites::MouseMotionEvent& evt) {
-    if (mTrayMgr && mTrayMgr->mouseMoved(evt)) return true;
-    if (mCameraMan) mCameraMan->mouseMoved(evt);
+    if (trayMgr_ && trayMgr_->mouseMoved(evt)) return true;
+    if (cameraMan_) cameraMan_->mouseMoved(evt);
     return true;
 }
 
 bool BaseApplication::mousePressed(const OgreBites::MouseButtonEvent& evt) {
-    if (mTrayMgr && mTrayMgr->mousePressed(evt)) return true;
-    if (mCameraMan) mCameraMan->mousePressed(evt);
+    if (trayMgr_ && trayMgr_->mousePressed(evt)) return true;
+    if (cameraMan_) cameraMan_->mousePressed(evt);
     return true;
 }
 
 bool BaseApplication::mouseReleased(const OgreBites::MouseButtonEvent& evt) {
-    if (mTrayMgr && mTrayMgr->mouseReleased(evt)) return true;
-    if (mCameraMan) mCameraMan->mouseReleased(evt);
+    if (trayMgr_ && trayMgr_->mouseReleased(evt)) return true;
+    if (cameraMan_) cameraMan_->mouseReleased(evt);
     return true;
 }
 
 void BaseApplication::viewResized(int width, int height) {
     if (width <= 0 || height <= 0) return;
-    mViewWidth = width;
-    mViewHeight = height;
-    mViewSizeChanged = true;
+    viewWidth_ = width;
+    viewHeight_ = height;
+    viewSizeChanged_ = true;
 }
 
 void BaseApplication::applyViewSize() {
-    if (!mViewSizeChanged || !mWindow) return;
-    mViewSizeChanged = false;
-    if (static_cast<int>(mWindow->getWidth()) == mViewWidth && static_cast<int>(mWindow->getHeight()) == mViewHeight)
+    if (!viewSizeChanged_ || !window_) return;
+    viewSizeChanged_ = false;
+    if (static_cast<int>(window_->getWidth()) == viewWidth_ && static_cast<int>(window_->getHeight()) == viewHeight_)
         return;
-    mWindow->resize(mViewWidth, mViewHeight);
-    mWindow->windowMovedOrResized();
-    windowResized(mWindow);
+    window_->resize(viewWidth_, viewHeight_);
+    window_->windowMovedOrResized();
+    windowResized(window_);
 }
 
 void BaseApplication::windowResized(Ogre::RenderWindow* rw) {
-    if (!rw || !mCamera) return;
+    if (!rw || !camera_) return;
     if (rw->getNumViewports() > 0) {
         Ogre::Viewport* vp = rw->getViewport(0);
-        mCamera->setAspectRatio(Ogre::Real(vp->getActualWidth()) / Ogre::Real(vp->getActualHeight()));
+        camera_->setAspectRatio(Ogre::Real(vp->getActualWidth()) / Ogre::Real(vp->getActualHeight()));
     }
 }
 
@@ -426,10 +426,10 @@ void BaseApplication::windowClosed(Ogre::RenderWindow* rw) {
     (void)rw;
 }
 
-int BaseApplication::isShuttingDown() { return mShutDown ? 1 : 0; }
+int BaseApplication::isShuttingDown() { return shutDown_ ? 1 : 0; }
 
 void BaseApplication::exit() {
-    const bool already = mShutDown;
-    mShutDown = true;
-    if (already && mHostWindow) mHostWindow->closeWindowTut();
+    const bool already = shutDown_;
+    shutDown_ = true;
+    if (already && hostWindow_) hostWindow_->closeWindowTut();
 }

@@ -71,33 +71,33 @@ public:
     // The host view changed size: the render window follows at the next frame.
     void viewResized(int width, int height);
     // The host window is going away: nothing here may reach it any more.
-    void forgetHostWindow() { mHostWindow = nullptr; }
+    void forgetHostWindow() { hostWindow_ = nullptr; }
 
     // Four pinches and two circle directions; the explanation index stays below this.
     static const int gestureCount = 6;
 
-    int isInteractive() { return mInteractive; }
-    void SetGestureFlip(int flip) { mGestureFlip = ((flip % gestureCount) + gestureCount) % gestureCount; }
-    int GetGestureFlip() { return mGestureFlip; }
-    bool isManualGestureFlip() { return mManualGestureFlip; }
-    int isCursorVisible() { return mCursorVisible; }
-    int isMouseVisible() { return mMouseVisible; }
-    int isHandVisible() { return mHandVisible; }
-    int isResetVirtualDisplay() { return mResetVirtualDisplay; }
-    void setResetVirtualDisplay(int value) { mResetVirtualDisplay = value; }
-    bool GetShutdown() { return mShutDown; }
+    int isInteractive() { return interactive_; }
+    void SetGestureFlip(int flip) { gestureFlip_ = ((flip % gestureCount) + gestureCount) % gestureCount; }
+    int GetGestureFlip() { return gestureFlip_; }
+    bool isManualGestureFlip() { return manualGestureFlip_; }
+    int isCursorVisible() { return cursorVisible_; }
+    int isMouseVisible() { return mouseVisible_; }
+    int isHandVisible() { return handVisible_; }
+    int isResetVirtualDisplay() { return resetVirtualDisplay_; }
+    void setResetVirtualDisplay(int value) { resetVirtualDisplay_ = value; }
+    bool GetShutdown() { return shutDown_; }
 
     // Readers for the host, the scene and tests.
-    Ogre::Root* root() const { return mRoot; }
-    Ogre::RenderWindow* renderWindow() const { return mWindow; }
-    Ogre::SceneManager* sceneManager() const { return mSceneMgr; }
-    Ogre::Camera* camera() const { return mCamera; }
-    OgreBites::ParamsPanel* helpPanel() const { return mHelpPanel; }
-    OsxTutorialWindow* hostWindow() const { return mHostWindow; }
-    const std::string& lastError() const { return mLastError; }
+    Ogre::Root* root() const { return root_; }
+    Ogre::RenderWindow* renderWindow() const { return window_; }
+    Ogre::SceneManager* sceneManager() const { return sceneMgr_; }
+    Ogre::Camera* camera() const { return camera_; }
+    OgreBites::ParamsPanel* helpPanel() const { return helpPanel_; }
+    OsxTutorialWindow* hostWindow() const { return hostWindow_; }
+    const std::string& lastError() const { return lastError_; }
     // Folder of plugins.cfg, ogre.cfg and resources.cfg; the program's resource folder by default.
-    void setResourceFolder(const std::string& folder) { mResourcePath = folder; }
-    const std::string& resourceFolder() const { return mResourcePath; }
+    void setResourceFolder(const std::string& folder) { resourcePath_ = folder; }
+    const std::string& resourceFolder() const { return resourcePath_; }
 
     static const int helpRows = 15;
     static const char* const helpNames[helpRows];
@@ -116,31 +116,31 @@ protected:
     virtual void loadResources();
     void SetupInput();
 
-    Ogre::Root* mRoot = nullptr;
-    Ogre::SceneManager* mSceneMgr = nullptr;
-    Ogre::RenderWindow* mWindow = nullptr;
-    Ogre::Camera* mCamera = nullptr;
-    OgreBites::TrayManager* mTrayMgr = nullptr;
-    std::string mResourcesCfg;
-    std::string mPluginsCfg;
-    OgreBites::CameraMan* mCameraMan = nullptr;
-    OgreBites::ParamsPanel* mDetailsPanel = nullptr;
-    OgreBites::ParamsPanel* mHelpPanel = nullptr;
-    TextRenderer* mHelpText = nullptr;
-    Ogre::OverlaySystem* mOverlaySystem = nullptr;
-    Ogre::SceneNode* mCameraNode = nullptr;
-    std::string mViewHandle;
-    unsigned long mWindowHandle = 0;
-    long mWindowBounds[4] = {0, 0, 0, 0};
-    OsxTutorialWindow* mHostWindow = nullptr;
-    bool mShutDown = false;
-    int mInteractive = 1;
-    int mGestureFlip = 0;
-    int mCursorVisible = 1;
-    int mMouseVisible = 1;
-    int mHandVisible = 1;
-    int mResetVirtualDisplay = 1;
-    bool mManualGestureFlip = false;
+    Ogre::Root* root_ = nullptr;
+    Ogre::SceneManager* sceneMgr_ = nullptr;
+    Ogre::RenderWindow* window_ = nullptr;
+    Ogre::Camera* camera_ = nullptr;
+    OgreBites::TrayManager* trayMgr_ = nullptr;
+    std::string resourcesCfg_;
+    std::string pluginsCfg_;
+    OgreBites::CameraMan* cameraMan_ = nullptr;
+    OgreBites::ParamsPanel* detailsPanel_ = nullptr;
+    OgreBites::ParamsPanel* helpPanel_ = nullptr;
+    TextRenderer* helpText_ = nullptr;
+    Ogre::OverlaySystem* overlaySystem_ = nullptr;
+    Ogre::SceneNode* cameraNode_ = nullptr;
+    std::string viewHandle_;
+    unsigned long windowHandle_ = 0;
+    long windowBounds_[4] = {0, 0, 0, 0};
+    OsxTutorialWindow* hostWindow_ = nullptr;
+    bool shutDown_ = false;
+    int interactive_ = 1;
+    int gestureFlip_ = 0;
+    int cursorVisible_ = 1;
+    int mouseVisible_ = 1;
+    int handVisible_ = 1;
+    int resetVirtualDisplay_ = 1;
+    bool manualGestureFlip_ = false;
 
 private:
     struct QueuedKey {
@@ -151,11 +151,11 @@ private:
     void applyViewSize();
     bool loadPlugins(const std::string& pluginsFile);
 
-    Ogre::LogManager* mLogManager = nullptr;
-    std::string mResourcePath;
-    std::string mLastError;
-    std::deque<QueuedKey> mKeys;
-    int mViewWidth = 0;
-    int mViewHeight = 0;
-    bool mViewSizeChanged = false;
+    Ogre::LogManager* logManager_ = nullptr;
+    std::string resourcePath_;
+    std::string lastError_;
+    std::deque<QueuedKey> keys_;
+    int viewWidth_ = 0;
+    int viewHeight_ = 0;
+    bool viewSizeChanged_ = false;
 };

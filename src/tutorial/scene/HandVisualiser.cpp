@@ -47,37 +47,37 @@ std::string numbered(const char* format, int i) {
 }  // namespace
 
 HandVisualiser::HandVisualiser(OsxTutorialWindow* window, TutorialEngine* engine)
-    : BaseApplication(window), mEngine(engine) {
-    if (mEngine != nullptr) {
-        mEngine->SetInteractiveTutorial(isInteractive() != 0 ? 1 : 0);
+    : BaseApplication(window), engine_(engine) {
+    if (engine_ != nullptr) {
+        engine_->SetInteractiveTutorial(isInteractive() != 0 ? 1 : 0);
     } else {
-        mNoEngine = std::make_unique<NoEngineView>();
+        noEngine_ = std::make_unique<NoEngineView>();
     }
 }
 
 HandVisualiser::~HandVisualiser() {
-    mShuttingDown = 1;
-    if (mEngine != nullptr) mEngine->SetInteractiveTutorial(0);
-    delete mTutorialText;
-    mTutorialText = nullptr;
+    shuttingDown_ = 1;
+    if (engine_ != nullptr) engine_->SetInteractiveTutorial(0);
+    delete tutorialText_;
+    tutorialText_ = nullptr;
 }
 
 const EngineView& HandVisualiser::engine() const {
-    if (mEngine != nullptr) return *mEngine;
-    return *mNoEngine;
+    if (engine_ != nullptr) return *engine_;
+    return *noEngine_;
 }
 
 int HandVisualiser::isShuttingDown() {
-    if (GetShutdown()) mShuttingDown = 1;
-    return mShuttingDown;
+    if (GetShutdown()) shuttingDown_ = 1;
+    return shuttingDown_;
 }
 
-const TutorialSceneState* HandVisualiser::sceneState() const { return mFrame ? &mFrame->scene() : nullptr; }
+const TutorialSceneState* HandVisualiser::sceneState() const { return sceneFrame_ ? &sceneFrame_->scene() : nullptr; }
 
 void HandVisualiser::createViewports() {
-    Ogre::Viewport* viewport = mWindow->addViewport(mCamera);
+    Ogre::Viewport* viewport = window_->addViewport(camera_);
     viewport->setBackgroundColour(Ogre::ColourValue(0.1f, 0.1f, 0.1f, 1.0f));
-    mCamera->setAspectRatio(Ogre::Real(viewport->getActualWidth()) / Ogre::Real(viewport->getActualHeight()));
+    camera_->setAspectRatio(Ogre::Real(viewport->getActualWidth()) / Ogre::Real(viewport->getActualHeight()));
 }
 
 void HandVisualiser::rotateEntity(Ogre::SceneNode* node, float x, float y, float z) {
@@ -87,34 +87,34 @@ void HandVisualiser::rotateEntity(Ogre::SceneNode* node, float x, float y, float
 }
 
 void HandVisualiser::createArrow(int index, int kind) {
-    Ogre::SceneNode* parent = kind == 0 ? mFingersNode : mSceneMgr->getRootSceneNode();
-    mArrowNodes[index] = parent->createChildSceneNode(numbered("ArrowNode%d", index));
+    Ogre::SceneNode* parent = kind == 0 ? fingersNode_ : sceneMgr_->getRootSceneNode();
+    arrowNodes_[index] = parent->createChildSceneNode(numbered("ArrowNode%d", index));
     const std::string shaftMesh = numbered("myCylinder%d", index);
     const std::string headMesh = numbered("myCone%d", index);
     proc::realiseMesh(proc::makeCylinder(1, kind == 0 ? 4.0f : 2.0f, 16), shaftMesh, kGroup);
     proc::realiseMesh(proc::makeCone(3, 3, 36, 2), headMesh, kGroup);
-    mArrowBodies[index] = mArrowNodes[index]->createChildSceneNode(numbered("ArrowBody%d", index));
-    mArrowCones[index] = mSceneMgr->createEntity(headMesh);
-    mArrowShafts[index] = mSceneMgr->createEntity(shaftMesh);
-    mArrowNodes[index]->attachObject(mArrowCones[index]);
-    mArrowBodies[index]->attachObject(mArrowShafts[index]);
+    arrowBodies_[index] = arrowNodes_[index]->createChildSceneNode(numbered("ArrowBody%d", index));
+    arrowCones_[index] = sceneMgr_->createEntity(headMesh);
+    arrowShafts_[index] = sceneMgr_->createEntity(shaftMesh);
+    arrowNodes_[index]->attachObject(arrowCones_[index]);
+    arrowBodies_[index]->attachObject(arrowShafts_[index]);
     if (kind == 0) {
-        mArrowNodes[index]->setScale(2, 6, 1);
-        mArrowBodies[index]->setScale(1, 1, 1);
-        mArrowCones[index]->setMaterialName(TutorialTexts::kYellow);
-        mArrowShafts[index]->setMaterialName(TutorialTexts::kYellow50);
-        mArrowCones[index]->setCastShadows(false);
-        mArrowShafts[index]->setCastShadows(false);
-        mArrowNodes[index]->setVisible(false);
+        arrowNodes_[index]->setScale(2, 6, 1);
+        arrowBodies_[index]->setScale(1, 1, 1);
+        arrowCones_[index]->setMaterialName(TutorialTexts::kYellow);
+        arrowShafts_[index]->setMaterialName(TutorialTexts::kYellow50);
+        arrowCones_[index]->setCastShadows(false);
+        arrowShafts_[index]->setCastShadows(false);
+        arrowNodes_[index]->setVisible(false);
     } else {
-        mArrowNodes[index]->setScale(2.5f, 6.5f, 1.5f);
-        mArrowBodies[index]->setScale(1.5f, 1.5f, 1.5f);
-        mArrowCones[index]->setMaterialName(TutorialTexts::kWhite);
-        mArrowShafts[index]->setMaterialName(TutorialTexts::kWhite);
-        mArrowCones[index]->setCastShadows(true);
-        mArrowShafts[index]->setCastShadows(true);
-        mArrowBodies[index]->setPosition(0, -3, 0);
-        rotateEntity(mArrowNodes[index], 0, 0, Ogre::Math::PI / 8);
+        arrowNodes_[index]->setScale(2.5f, 6.5f, 1.5f);
+        arrowBodies_[index]->setScale(1.5f, 1.5f, 1.5f);
+        arrowCones_[index]->setMaterialName(TutorialTexts::kWhite);
+        arrowShafts_[index]->setMaterialName(TutorialTexts::kWhite);
+        arrowCones_[index]->setCastShadows(true);
+        arrowShafts_[index]->setCastShadows(true);
+        arrowBodies_[index]->setPosition(0, -3, 0);
+        rotateEntity(arrowNodes_[index], 0, 0, Ogre::Math::PI / 8);
     }
 }
 
@@ -124,14 +124,14 @@ void HandVisualiser::createIcons() {
     for (int i = 0; i < TutorialSceneState::kIcons; ++i) {
         const std::string mesh = numbered("Icon%d", i);
         proc::realiseMesh(proc::makeBox(30, 20, 40), mesh, kGroup);
-        mIcons[i] = mSceneMgr->createEntity(mesh);
-        mIconNodes[i] = mSceneMgr->getRootSceneNode()->createChildSceneNode(numbered("IconMesh%d", i));
-        mIconNodes[i]->attachObject(mIcons[i]);
-        mIconNodes[i]->setPosition(iconHome(i));
-        mIcons[i]->setMaterialName(TutorialTexts::kYellow);
-        mIcons[i]->setCastShadows(false);
-        rotateEntity(mIconNodes[i], 0, kHalfPi, 0);
-        mIconNodes[i]->setVisible(true);
+        icons_[i] = sceneMgr_->createEntity(mesh);
+        iconNodes_[i] = sceneMgr_->getRootSceneNode()->createChildSceneNode(numbered("IconMesh%d", i));
+        iconNodes_[i]->attachObject(icons_[i]);
+        iconNodes_[i]->setPosition(iconHome(i));
+        icons_[i]->setMaterialName(TutorialTexts::kYellow);
+        icons_[i]->setCastShadows(false);
+        rotateEntity(iconNodes_[i], 0, kHalfPi, 0);
+        iconNodes_[i]->setVisible(true);
     }
 }
 
@@ -139,33 +139,33 @@ void HandVisualiser::createFolders() {
     for (int f = 0; f < TutorialSceneState::kFolders; ++f) {
         const std::string mesh = numbered("Folder%d", f);
         proc::realiseMesh(proc::makeBox(90, 30, 90), mesh, kGroup);
-        mFolders[f] = mSceneMgr->createEntity(mesh);
-        mFolderNodes[f] = mSceneMgr->getRootSceneNode()->createChildSceneNode(numbered("FolderMesh%d", f));
-        mFolderNodes[f]->attachObject(mFolders[f]);
-        mFolderNodes[f]->setPosition(folderHome(f));
-        mFolders[f]->setMaterialName(TutorialTexts::kRed);
-        mFolders[f]->setCastShadows(false);
-        rotateEntity(mFolderNodes[f], 0, kHalfPi, 0);
-        mFolderNodes[f]->setVisible(true);
+        folders_[f] = sceneMgr_->createEntity(mesh);
+        folderNodes_[f] = sceneMgr_->getRootSceneNode()->createChildSceneNode(numbered("FolderMesh%d", f));
+        folderNodes_[f]->attachObject(folders_[f]);
+        folderNodes_[f]->setPosition(folderHome(f));
+        folders_[f]->setMaterialName(TutorialTexts::kRed);
+        folders_[f]->setCastShadows(false);
+        rotateEntity(folderNodes_[f], 0, kHalfPi, 0);
+        folderNodes_[f]->setVisible(true);
     }
 }
 
 void HandVisualiser::createScene() {
-    Ogre::SceneNode* root = mSceneMgr->getRootSceneNode();
-    mSceneMgr->setAmbientLight(Ogre::ColourValue(0, 0, 0, 1));
+    Ogre::SceneNode* root = sceneMgr_->getRootSceneNode();
+    sceneMgr_->setAmbientLight(Ogre::ColourValue(0, 0, 0, 1));
 
     proc::realiseMesh(proc::makePlane(1500, 1500, 100, 100), "planeMesh", kGroup);
-    Ogre::Entity* floor = mSceneMgr->createEntity("planeMesh");
-    mPlaneNode = root->createChildSceneNode("PlaneNode", Ogre::Vector3(0, -100, -500));
-    mPlaneNode->attachObject(floor);
+    Ogre::Entity* floor = sceneMgr_->createEntity("planeMesh");
+    planeNode_ = root->createChildSceneNode("PlaneNode", Ogre::Vector3(0, -100, -500));
+    planeNode_->attachObject(floor);
     floor->setMaterialName(TutorialTexts::kWhite);
     floor->setCastShadows(false);
 
     proc::realiseMesh(proc::makeRoundedBox(5, 1.5f, 10, 1), "bodyMouseMesh", kGroup);
-    Ogre::Entity* body = mSceneMgr->createEntity("bodyMouseMesh");
-    mMouseNode = root->createChildSceneNode("bodyMouseNode", Ogre::Vector3(0, -80, -300));
-    mMouseNode->setScale(7, 7, 7);
-    mMouseNode->attachObject(body);
+    Ogre::Entity* body = sceneMgr_->createEntity("bodyMouseMesh");
+    mouseNode_ = root->createChildSceneNode("bodyMouseNode", Ogre::Vector3(0, -80, -300));
+    mouseNode_->setScale(7, 7, 7);
+    mouseNode_->attachObject(body);
     body->setMaterialName(TutorialTexts::kDarkBlue);
     body->setCastShadows(false);
 
@@ -175,47 +175,47 @@ void HandVisualiser::createScene() {
         Ogre::SceneNode** node;
         Ogre::Entity** entity;
     };
-    const Part parts[] = {{"leftButtonMesh", 6, 2, -1.7f, &mLeftButtonNode, &mLeftButton},
-                          {"rightButtonMesh", 6, 2, 1.7f, &mRightButtonNode, &mRightButton},
-                          {"wheelMesh", 6, 0.5f, 0, &mWheelNode, &mWheel}};
+    const Part parts[] = {{"leftButtonMesh", 6, 2, -1.7f, &leftButtonNode_, &leftButton_},
+                          {"rightButtonMesh", 6, 2, 1.7f, &rightButtonNode_, &rightButton_},
+                          {"wheelMesh", 6, 0.5f, 0, &wheelNode_, &wheel_}};
     for (const Part& part : parts) {
         proc::realiseMesh(proc::makePlane(part.sizeZ, part.sizeX, 50, 50), part.name, kGroup);
-        *part.entity = mSceneMgr->createEntity(part.name);
-        *part.node = mMouseNode->createChildSceneNode(part.name, Ogre::Vector3(part.x, 1.8f, -1.5f));
+        *part.entity = sceneMgr_->createEntity(part.name);
+        *part.node = mouseNode_->createChildSceneNode(part.name, Ogre::Vector3(part.x, 1.8f, -1.5f));
         (*part.node)->attachObject(*part.entity);
         (*part.entity)->setMaterialName(TutorialTexts::kLightGray);
         (*part.entity)->setCastShadows(false);
     }
 
     createArrow(TutorialSceneState::kCursorArrow, 1);
-    mArrowNodes[TutorialSceneState::kCursorArrow]->setPosition(0, -80, -1080);
-    mArrowCones[TutorialSceneState::kCursorArrow]->setCastShadows(false);
-    mArrowShafts[TutorialSceneState::kCursorArrow]->setCastShadows(false);
+    arrowNodes_[TutorialSceneState::kCursorArrow]->setPosition(0, -80, -1080);
+    arrowCones_[TutorialSceneState::kCursorArrow]->setCastShadows(false);
+    arrowShafts_[TutorialSceneState::kCursorArrow]->setCastShadows(false);
 
     proc::realiseMesh(proc::makePlane(500, 885, 100, 100), "displayMesh", kGroup);
-    mDisplay = mSceneMgr->createEntity("displayMesh");
-    mDisplayNode = root->createChildSceneNode("displayMesh", Ogre::Vector3(0, 200, -1100));
-    mDisplayNode->attachObject(mDisplay);
-    mDisplay->setMaterialName(TutorialTexts::kLightGray);
-    mDisplay->setCastShadows(false);
-    rotateEntity(mDisplayNode, 0, kHalfPi, 0);
-    mDisplayNode->setVisible(true);
+    displayEntity_ = sceneMgr_->createEntity("displayMesh");
+    displayNode_ = root->createChildSceneNode("displayMesh", Ogre::Vector3(0, 200, -1100));
+    displayNode_->attachObject(displayEntity_);
+    displayEntity_->setMaterialName(TutorialTexts::kLightGray);
+    displayEntity_->setCastShadows(false);
+    rotateEntity(displayNode_, 0, kHalfPi, 0);
+    displayNode_->setVisible(true);
 
     createIcons();
     createFolders();
 
-    mFrame = std::make_unique<TutorialSceneFrame>(engine(), 0.0);
-    const TutorialSceneState& scene = mFrame->scene();
-    mHandNode = root->createChildSceneNode("HandNode", scene.hand.position);
+    sceneFrame_ = std::make_unique<TutorialSceneFrame>(engine(), 0.0);
+    const TutorialSceneState& scene = sceneFrame_->scene();
+    handNode_ = root->createChildSceneNode("HandNode", scene.hand.position);
 
     proc::realiseMesh(proc::makeTorus(30, 3, 16, 16), "myTorus", kGroup);
-    Ogre::Entity* palm = mSceneMgr->createEntity("myTorus");
-    mPalmNode = mHandNode->createChildSceneNode("PalmNode");
-    mPalmNode->attachObject(palm);
+    Ogre::Entity* palm = sceneMgr_->createEntity("myTorus");
+    palmNode_ = handNode_->createChildSceneNode("PalmNode");
+    palmNode_->attachObject(palm);
     palm->setMaterialName(TutorialTexts::kGray50);
     palm->setCastShadows(true);
 
-    mFingersNode = mHandNode->createChildSceneNode("FingersNode");
+    fingersNode_ = handNode_->createChildSceneNode("FingersNode");
     createArrow(0, 0);
     createArrow(1, 0);
 
@@ -223,20 +223,20 @@ void HandVisualiser::createScene() {
     for (int i = 0; i < TutorialSceneState::kJoints; ++i) {
         const std::string mesh = numbered("mySphere%d", i);
         proc::realiseMesh(proc::makeSphere(kRadius[i % 3], 16, 16), mesh, kGroup);
-        mJointSpheres[i] = mSceneMgr->createEntity(mesh);
-        mJointNodes[i] = mFingersNode->createChildSceneNode(numbered("%d", i));
-        mJointNodes[i]->attachObject(mJointSpheres[i]);
-        mJointSpheres[i]->setMaterialName(scene.jointMaterials[i]);
-        mJointSpheres[i]->setCastShadows(true);
+        jointSpheres_[i] = sceneMgr_->createEntity(mesh);
+        jointNodes_[i] = fingersNode_->createChildSceneNode(numbered("%d", i));
+        jointNodes_[i]->attachObject(jointSpheres_[i]);
+        jointSpheres_[i]->setMaterialName(scene.jointMaterials[i]);
+        jointSpheres_[i]->setCastShadows(true);
     }
 
-    mTutorialText = new TextRenderer(0.03f, 0.7f, "TutorialManager", "TutorialContainer");
-    mTutorialText->addTextBox("TutorialTxt", scene.text, 0, 0, 0.2f, 0.2f, Ogre::ColourValue::White, "Verdana", 0.04f);
-    mTutorialText->setTextBoxVisible("TutorialTxt", false);
-    mShownText = scene.text;
-    mShownTextVisible = false;
+    tutorialText_ = new TextRenderer(0.03f, 0.7f, "TutorialManager", "TutorialContainer");
+    tutorialText_->addTextBox("TutorialTxt", scene.text, 0, 0, 0.2f, 0.2f, Ogre::ColourValue::White, "Verdana", 0.04f);
+    tutorialText_->setTextBoxVisible("TutorialTxt", false);
+    shownText_ = scene.text;
+    shownTextVisible_ = false;
 
-    Ogre::Light* light = mSceneMgr->createLight("pointLight");
+    Ogre::Light* light = sceneMgr_->createLight("pointLight");
     light->setType(Ogre::Light::LT_DIRECTIONAL);
     light->setDiffuseColour(0.5f, 0.5f, 0.7f);
     light->setSpecularColour(Ogre::ColourValue::White);
@@ -244,14 +244,14 @@ void HandVisualiser::createScene() {
     lightNode->attachObject(light);
     lightNode->setDirection(Ogre::Vector3(0, -0.7071068f, -0.7071068f), Ogre::Node::TS_WORLD);
 
-    mMovingLight = mSceneMgr->createLight("movingLight");
-    mMovingLight->setType(Ogre::Light::LT_POINT);
-    mMovingLight->setDiffuseColour(0.5f, 0.5f, 0.7f);
-    mMovingLight->setSpecularColour(Ogre::ColourValue::White);
-    mMovingLight->setCastShadows(false);
-    root->createChildSceneNode(mCamera->getDerivedPosition())->attachObject(mMovingLight);
+    movingLight_ = sceneMgr_->createLight("movingLight");
+    movingLight_->setType(Ogre::Light::LT_POINT);
+    movingLight_->setDiffuseColour(0.5f, 0.5f, 0.7f);
+    movingLight_->setSpecularColour(Ogre::ColourValue::White);
+    movingLight_->setCastShadows(false);
+    root->createChildSceneNode(camera_->getDerivedPosition())->attachObject(movingLight_);
 
-    mStart = std::chrono::steady_clock::now();
+    start_ = std::chrono::steady_clock::now();
 }
 
 bool HandVisualiser::frameRenderingQueued(const Ogre::FrameEvent& evt) {
@@ -261,7 +261,7 @@ bool HandVisualiser::frameRenderingQueued(const Ogre::FrameEvent& evt) {
 }
 
 bool HandVisualiser::processUnbufferedInput(const Ogre::FrameEvent&) {
-    if (!mFrame) return true;
+    if (!sceneFrame_) return true;
     DisplayFlags flags;
     flags.interactive = isInteractive();
     flags.gestureFlip = GetGestureFlip();
@@ -270,8 +270,8 @@ bool HandVisualiser::processUnbufferedInput(const Ogre::FrameEvent&) {
     flags.mouseVisible = isMouseVisible();
     flags.handVisible = isHandVisible();
     flags.resetVirtualDisplay = isResetVirtualDisplay();
-    const double nowMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - mStart).count();
-    mFrame->update(engine(), flags, nowMs);
+    const double nowMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
+    sceneFrame_->update(engine(), flags, nowMs);
     SetGestureFlip(flags.gestureFlip);
     setResetVirtualDisplay(flags.resetVirtualDisplay);
     applyScene();
@@ -290,37 +290,37 @@ void HandVisualiser::setNode(Ogre::SceneNode* node, const TutorialSceneState::Po
 }
 
 void HandVisualiser::applyScene() {
-    const TutorialSceneState& s = mFrame->scene();
-    mHandNode->setOrientation(s.hand.orientation);
-    setNode(mPalmNode, s.palm);
+    const TutorialSceneState& s = sceneFrame_->scene();
+    handNode_->setOrientation(s.hand.orientation);
+    setNode(palmNode_, s.palm);
     for (int i = 0; i < TutorialSceneState::kJoints; ++i) {
-        setNode(mJointNodes[i], s.joints[i]);
-        setMaterial(mJointSpheres[i], s.jointMaterials[i]);
+        setNode(jointNodes_[i], s.joints[i]);
+        setMaterial(jointSpheres_[i], s.jointMaterials[i]);
     }
     for (int a = 0; a < 3; ++a) {
-        setNode(mArrowNodes[a], s.arrows[a].pose);
-        mArrowBodies[a]->setPosition(s.arrows[a].bodyPosition);
-        mArrowBodies[a]->setVisible(s.arrows[a].pose.visible, false);
-        setMaterial(mArrowCones[a], s.arrows[a].headMaterial);
-        setMaterial(mArrowShafts[a], s.arrows[a].shaftMaterial);
+        setNode(arrowNodes_[a], s.arrows[a].pose);
+        arrowBodies_[a]->setPosition(s.arrows[a].bodyPosition);
+        arrowBodies_[a]->setVisible(s.arrows[a].pose.visible, false);
+        setMaterial(arrowCones_[a], s.arrows[a].headMaterial);
+        setMaterial(arrowShafts_[a], s.arrows[a].shaftMaterial);
     }
-    mMouseNode->setPosition(s.mouse.position);
-    mMouseNode->setVisible(s.mouse.visible, true);
-    setMaterial(mLeftButton, s.leftButtonMaterial);
-    setMaterial(mRightButton, s.rightButtonMaterial);
-    setMaterial(mWheel, s.wheelMaterial);
+    mouseNode_->setPosition(s.mouse.position);
+    mouseNode_->setVisible(s.mouse.visible, true);
+    setMaterial(leftButton_, s.leftButtonMaterial);
+    setMaterial(rightButton_, s.rightButtonMaterial);
+    setMaterial(wheel_, s.wheelMaterial);
     for (int i = 0; i < TutorialSceneState::kIcons; ++i) {
-        mIconNodes[i]->setVisible(s.icons[i].present, false);
-        mIconNodes[i]->setPosition(s.icons[i].position);
-        setMaterial(mIcons[i], s.icons[i].material);
+        iconNodes_[i]->setVisible(s.icons[i].present, false);
+        iconNodes_[i]->setPosition(s.icons[i].position);
+        setMaterial(icons_[i], s.icons[i].material);
     }
-    for (int f = 0; f < TutorialSceneState::kFolders; ++f) setMaterial(mFolders[f], s.folders[f].material);
-    if (s.text != mShownText) {
-        mTutorialText->setText("TutorialTxt", s.text);
-        mShownText = s.text;
+    for (int f = 0; f < TutorialSceneState::kFolders; ++f) setMaterial(folders_[f], s.folders[f].material);
+    if (s.text != shownText_) {
+        tutorialText_->setText("TutorialTxt", s.text);
+        shownText_ = s.text;
     }
-    if (s.textVisible != mShownTextVisible) {
-        mTutorialText->setTextBoxVisible("TutorialTxt", s.textVisible);
-        mShownTextVisible = s.textVisible;
+    if (s.textVisible != shownTextVisible_) {
+        tutorialText_->setTextBoxVisible("TutorialTxt", s.textVisible);
+        shownTextVisible_ = s.textVisible;
     }
 }

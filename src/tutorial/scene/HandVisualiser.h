@@ -29,7 +29,7 @@ public:
     bool frameRenderingQueued(const Ogre::FrameEvent& evt) override;
 
     int isShuttingDown() override;
-    void setShuttingDown(int value) { mShuttingDown = value; }
+    void setShuttingDown(int value) { shuttingDown_ = value; }
 
     // What the last frame decided (tests and screenshots).
     const TutorialSceneState* sceneState() const;
@@ -44,32 +44,32 @@ protected:
     static void rotateEntity(Ogre::SceneNode* node, float x, float y, float z);
     bool processUnbufferedInput(const Ogre::FrameEvent& evt);
 
-    Ogre::SceneNode* mJointNodes[TutorialSceneState::kJoints] = {};
-    Ogre::Entity* mJointSpheres[TutorialSceneState::kJoints] = {};
-    Ogre::SceneNode* mPlaneNode = nullptr;
-    Ogre::SceneNode* mHandNode = nullptr;
-    Ogre::SceneNode* mPalmNode = nullptr;
-    Ogre::SceneNode* mFingersNode = nullptr;
-    Ogre::SceneNode* mArrowNodes[3] = {};
-    Ogre::SceneNode* mArrowBodies[3] = {};
-    Ogre::SceneNode* mMouseNode = nullptr;
-    Ogre::SceneNode* mLeftButtonNode = nullptr;
-    Ogre::SceneNode* mRightButtonNode = nullptr;
-    Ogre::SceneNode* mWheelNode = nullptr;
-    Ogre::SceneNode* mDisplayNode = nullptr;
-    Ogre::SceneNode* mIconNodes[TutorialSceneState::kIcons] = {};
-    Ogre::SceneNode* mFolderNodes[TutorialSceneState::kFolders] = {};
-    Ogre::Entity* mArrowCones[3] = {};
-    Ogre::Entity* mArrowShafts[3] = {};
-    Ogre::Entity* mLeftButton = nullptr;
-    Ogre::Entity* mRightButton = nullptr;
-    Ogre::Entity* mWheel = nullptr;
-    Ogre::Entity* mDisplay = nullptr;
-    Ogre::Entity* mIcons[TutorialSceneState::kIcons] = {};
-    Ogre::Entity* mFolders[TutorialSceneState::kFolders] = {};
-    Ogre::Light* mMovingLight = nullptr;
-    int mShuttingDown = 0;
-    TextRenderer* mTutorialText = nullptr;
+    Ogre::SceneNode* jointNodes_[TutorialSceneState::kJoints] = {};
+    Ogre::Entity* jointSpheres_[TutorialSceneState::kJoints] = {};
+    Ogre::SceneNode* planeNode_ = nullptr;
+    Ogre::SceneNode* handNode_ = nullptr;
+    Ogre::SceneNode* palmNode_ = nullptr;
+    Ogre::SceneNode* fingersNode_ = nullptr;
+    Ogre::SceneNode* arrowNodes_[3] = {};
+    Ogre::SceneNode* arrowBodies_[3] = {};
+    Ogre::SceneNode* mouseNode_ = nullptr;
+    Ogre::SceneNode* leftButtonNode_ = nullptr;
+    Ogre::SceneNode* rightButtonNode_ = nullptr;
+    Ogre::SceneNode* wheelNode_ = nullptr;
+    Ogre::SceneNode* displayNode_ = nullptr;
+    Ogre::SceneNode* iconNodes_[TutorialSceneState::kIcons] = {};
+    Ogre::SceneNode* folderNodes_[TutorialSceneState::kFolders] = {};
+    Ogre::Entity* arrowCones_[3] = {};
+    Ogre::Entity* arrowShafts_[3] = {};
+    Ogre::Entity* leftButton_ = nullptr;
+    Ogre::Entity* rightButton_ = nullptr;
+    Ogre::Entity* wheel_ = nullptr;
+    Ogre::Entity* displayEntity_ = nullptr;
+    Ogre::Entity* icons_[TutorialSceneState::kIcons] = {};
+    Ogre::Entity* folders_[TutorialSceneState::kFolders] = {};
+    Ogre::Light* movingLight_ = nullptr;
+    int shuttingDown_ = 0;
+    TextRenderer* tutorialText_ = nullptr;
 
 private:
     void applyScene();
@@ -78,10 +78,10 @@ private:
 
     const EngineView& engine() const;
 
-    TutorialEngine* mEngine = nullptr;
-    std::unique_ptr<EngineView> mNoEngine;
-    std::unique_ptr<TutorialSceneFrame> mFrame;
-    std::chrono::steady_clock::time_point mStart = std::chrono::steady_clock::now();
-    bool mShownTextVisible = false;
-    std::string mShownText;
+    TutorialEngine* engine_ = nullptr;
+    std::unique_ptr<EngineView> noEngine_;
+    std::unique_ptr<TutorialSceneFrame> sceneFrame_;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    bool shownTextVisible_ = false;
+    std::string shownText_;
 };

@@ -22,8 +22,8 @@ OsxHandVisualiser::~OsxHandVisualiser() {
 }
 
 bool OsxHandVisualiser::go() {
-    mResourcesCfg = "resources.cfg";
-    mPluginsCfg = "plugins.cfg";
+    resourcesCfg_ = "resources.cfg";
+    pluginsCfg_ = "plugins.cfg";
     std::string failure;
     bool ok = false;
     try {
