@@ -357,7 +357,16 @@ TEST(WebSocketSource, FocusFramesSilenceAndAServerRestart) {
     EXPECT_NEAR(f.hands()[0].palmPosition().y, 200.0f, 1e-3f);
     // The stand-alone server's first-frame spike is not reported; later velocities are.
     EXPECT_EQ(listener.framesCopy().front().hands()[0].palmVelocity().magnitude(), 0.0f);
-    EXPECT_NEAR(f.timestamp() - controller.frame(1).timestamp(), 8333, 1);
+    // The history read between two frames' arrivals: a frame may land between the two reads.
+    int64_t step = 0;
+    for (int tries = 0; tries < 100; ++tries) {
+        const Leap::Frame newest = controller.frame();
+        const Leap::Frame previous = controller.frame(1);
+        if (controller.frame().timestamp() != newest.timestamp()) continue;
+        step = newest.timestamp() - previous.timestamp();
+        break;
+    }
+    EXPECT_NEAR(step, 8333, 1);
 
     // Frames stop: after the silence the device counts as gone; they resume: connected again.
     const auto silentFrom = std::chrono::steady_clock::now();
