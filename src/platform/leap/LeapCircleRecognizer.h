@@ -2,8 +2,8 @@
 // Recognises forefinger circles from the path of each hand's index tip.
 
 #include "LeapFrameData.h"
+#include "LeapRing.h"
 
-#include <deque>
 #include <map>
 #include <vector>
 
@@ -32,11 +32,23 @@ public:
     size_t pathLength(int handId) const;
 
 private:
+    // Sums over the path from its base sample up to and including this one, carried over from
+    // frame to frame: a window's moments are the difference of two, and a window is fitted only
+    // when they allow a circle. Positions are taken from the base sample's (q = p - origin).
+    struct Sums {
+        double q[3];
+        double qq[6];     // xx xy xz yy yz zz
+        double qqq[10];   // xxx xxy xxz xyy xyz xzz yyy yyz yzz zzz
+        double cross[3];  // of each sample's q with the one before
+        size_t still;     // steps shorter than the tip's stillness
+    };
     struct Sample {
         int64_t t;
         Vector p;
         float reach;  // tip to palm: steady while a finger circles, shrinking while it curls
+        Sums sums;
     };
+    using Path = Ring<Sample>;
     struct Fit {
         Vector center;
         Vector normal;
@@ -44,7 +56,9 @@ private:
         float swept = 0.0f;  // radians, positive about the normal
     };
     struct Track {
-        std::deque<Sample> samples;
+        Path samples;
+        Vector origin;  // of the running sums
+        size_t sinceBase = 0;
         bool active = false;
         bool started = false;
         int id = 0;
@@ -53,12 +67,14 @@ private:
         float angle = 0.0f;
         float reach = 0.0f;
         Vector lastRel;
-        std::deque<std::pair<int64_t, float>> steps;
+        Ring<std::pair<int64_t, float>> steps;
     };
 
-    static bool fitWindow(const std::deque<Sample>& samples, size_t first, Fit& out);
-    // Diagonal of the box around samples[first..]: a half turn of the smallest circle spans more.
-    static float extent(const std::deque<Sample>& samples, size_t first);
+    static void append(Track& track, const Sample& s);
+    static void rebase(Track& track);
+    static bool fitWindow(const Path& samples, size_t first, Fit& out);
+    // false when the moments of samples[first..] rule out every circle fitWindow could accept.
+    static bool mayFit(const Track& track, size_t first);
     bool tryStart(Track& track, int64_t now);
     // false when the circle ends with this sample.
     bool advance(Track& track, const Sample& s);
