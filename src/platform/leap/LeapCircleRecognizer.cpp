@@ -356,8 +356,8 @@ bool CircleRecognizer::advance(Track& track, const Sample& s) {
     return true;
 }
 
-std::vector<GestureData> CircleRecognizer::update(const std::vector<HandData>& hands, int64_t now) {
-    std::vector<GestureData> out;
+void CircleRecognizer::update(const std::vector<HandData>& hands, int64_t now, std::vector<GestureData>& out) {
+    out.clear();
     // Tracks are updated where they are; those of hands gone from the frame are dropped at the end.
     m_seen.clear();
     for (size_t h = 0; h < hands.size(); ++h) {
@@ -415,7 +415,6 @@ std::vector<GestureData> CircleRecognizer::update(const std::vector<HandData>& h
         else
             ++it;
     }
-    return out;
 }
 
 }  // namespace detail

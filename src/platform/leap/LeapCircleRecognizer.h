@@ -25,8 +25,14 @@ public:
     // a service whose timestamps crawl must not make it grow without end.
     static constexpr size_t MAX_SAMPLES = 600;
 
-    // Gestures for this frame's hands; hand and finger indices refer to the given list.
-    std::vector<GestureData> update(const std::vector<HandData>& hands, int64_t timestamp);
+    // Gestures for this frame's hands into out, which is emptied first (its room is kept); hand and
+    // finger indices refer to the given list.
+    void update(const std::vector<HandData>& hands, int64_t timestamp, std::vector<GestureData>& out);
+    std::vector<GestureData> update(const std::vector<HandData>& hands, int64_t timestamp) {
+        std::vector<GestureData> out;
+        update(hands, timestamp, out);
+        return out;
+    }
     void reset();
     // Samples of a hand's tip path kept now (0 for a hand not seen).
     size_t pathLength(int handId) const;

@@ -1,5 +1,6 @@
 #include "LeapConfig.h"
 
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -7,13 +8,13 @@ namespace Leap {
 namespace detail {
 struct ConfigData {
     std::mutex mutex;
-    std::map<std::string, bool> values;
+    std::map<std::string, bool, std::less<>> values;
 };
 }  // namespace detail
 
 Config::Config() : m_data(std::make_shared<detail::ConfigData>()) {}
 
-bool Config::getBool(const std::string& key) const {
+bool Config::getBool(std::string_view key) const {
     std::lock_guard<std::mutex> lock(m_data->mutex);
     auto it = m_data->values.find(key);
     return it != m_data->values.end() && it->second;

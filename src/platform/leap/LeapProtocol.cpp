@@ -277,6 +277,12 @@ Reader& reader() {
 }  // namespace
 
 bool decode(std::string_view line, Message& out, std::string& error) {
+    // A message used again reads as a new one; its hand list keeps its room.
+    std::vector<RawHand> hands;
+    hands.swap(out.frame.hands);
+    out = Message();
+    hands.clear();
+    out.frame.hands.swap(hands);
     if (line.size() > MAX_MESSAGE_BYTES) return fail(error, "oversized");
     Document doc;
     Object o;

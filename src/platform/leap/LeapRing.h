@@ -23,14 +23,17 @@ public:
     T& back() { return (*this)[size_ - 1]; }
     const T& back() const { return (*this)[size_ - 1]; }
 
-    void push_back(const T& item) {
+    void push_back(const T& item) { extend() = item; }
+    // The slot just added at the back as it stands: whatever it held before, with its room.
+    T& extend() {
         if (size_ == items_.size()) grow();
-        (*this)[size_++] = item;
+        return (*this)[size_++];
     }
     void pop_front() {
         head_ = (head_ + 1) & (items_.size() - 1);
         --size_;
     }
+    void pop_back() { --size_; }
 
 private:
     void grow() {
