@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cmath>
+#include <utility>
 
 namespace Leap {
 namespace protocol {
@@ -301,13 +302,18 @@ bool decode(std::string_view line, Message& out, std::string& error) {
             if (!readInt(value, 0, int64_t(1) << 53, out.time)) return fail(error, "time");
             seen |= HAS_T;
         } else if (key == "type") {
-            std::string_view type;
-            if (value.get_string().get(type)) return fail(error, "unknown message type");
-            kind = type == "frame"    ? Kind::Frame
-                   : type == "device" ? Kind::Device
-                   : type == "config" ? Kind::Config
-                   : type == "hello"  ? Kind::Hello
-                                      : Kind::Unknown;
+            // Compared where it stands, escapes and all: nothing is copied out.
+            static constexpr std::pair<std::string_view, Kind> kinds[] = {
+                {"frame", Kind::Frame}, {"device", Kind::Device}, {"config", Kind::Config}, {"hello", Kind::Hello}};
+            kind = Kind::Unknown;
+            for (const auto& [name, k] : kinds) {
+                bool is = false;
+                if (!stringIs(value, name, is)) return fail(error, "unknown message type");
+                if (is) {
+                    kind = k;
+                    break;
+                }
+            }
             seen |= HAS_TYPE;
         } else if (key == "hands") {
             if (!readHands(value, out.frame.hands, error)) return false;
