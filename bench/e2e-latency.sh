@@ -4,6 +4,7 @@
 # memory, for velmo-mouse and, in the same run, a single-threaded C client that reads the same
 # socket and posts one XTest motion per frame (the floor), and the same client posting only changed
 # positions (the like-for-like floor for latency; see bench/e2e/e2e_latency.py). Prints a markdown table.
+# bench/e2e-instructions.sh counts the same run's instructions and allocations per frame exactly.
 #   bench/e2e-latency.sh [BUILD_DIR [FPS [ROUNDS]]]   (defaults: build, 120, 2; a Release build)
 # Needs the targets velmo-mouse, velmo-handsim, e2e-xi-recorder and e2e-floor-client; starts its own
 # Xvfb and tray host (tests/support/with-xvfb.sh). Takes about 80 s a round.

@@ -70,6 +70,28 @@ TEST(CheckController, NoServiceIsReportedOnceAfterTwoSecondsOfWallTimeEvenWithBu
     EXPECT_GE(out.disconnectAfterMs, 1500);
 }
 
+// Quitting right after start: the check stops waiting and reports nothing, unless its two seconds
+// had passed before it was asked to stop (a stalled machine).
+TEST(CheckController, JoinDuringTheWaitEndsItWithoutAReport) {
+    Leap::Controller controller{std::string()};
+    int reports = 0;
+    QObject receiver;
+    CheckController check;
+    check.SetController(&controller);
+    QObject::connect(&check, &CheckController::onDisconnect, &receiver, [&] { ++reports; });
+    QObject::connect(&check, &CheckController::resultReady, &receiver, [&] { ++reports; });
+    QElapsedTimer clock;
+    clock.start();
+    check.start(QThread::InheritPriority);
+    const qint64 askedAfterMs = clock.elapsed();
+    check.join();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(check.isFinished());
+    if (askedAfterMs < 1900) {
+        EXPECT_EQ(reports, 0) << "asked to stop after " << askedAfterMs << " ms";
+    }
+}
+
 TEST(CheckController, ConnectedDeviceGivesNoDisconnect) {
     Leap::Controller controller{std::string()};
     Leap::TestDriver driver(controller);

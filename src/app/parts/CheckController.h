@@ -4,6 +4,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 namespace Leap {
 class Controller;
@@ -16,12 +18,11 @@ public:
     explicit CheckController(QObject* parent = nullptr) : QThread(parent) {}
 
     void SetController(Leap::Controller* controller) { this->controller = controller; }
-    // Waits for the check to end. QThread's own join is not seen by ThreadSanitizer (Qt is not
-    // built for it); the flag's acquire makes everything run() did visible before a delete.
-    void join() {
-        wait();
-        (void)ran_.load(std::memory_order_acquire);
-    }
+    // Ends the check, at once if it is still waiting (it then reports nothing), and waits for its
+    // thread: quitting never waits for the check's two seconds. QThread's own join is not seen by
+    // ThreadSanitizer (Qt is not built for it); the flag's acquire makes everything run() did
+    // visible before a delete.
+    void join();
 
 signals:
     void resultReady(const QString& s);
@@ -32,5 +33,8 @@ protected:
 
 private:
     Leap::Controller* controller = nullptr;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
     std::atomic<bool> ran_{false};
 };

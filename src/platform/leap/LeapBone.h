@@ -9,7 +9,8 @@ public:
     enum Type { TYPE_METACARPAL = 0, TYPE_PROXIMAL = 1, TYPE_INTERMEDIATE = 2, TYPE_DISTAL = 3 };
 
     Bone() = default;
-    Bone(Type type, const Vector& prevJoint, const Vector& nextJoint, float width);
+    Bone(Type type, const Vector& prevJoint, const Vector& nextJoint, float width)
+        : m_type(type), m_prev(prevJoint), m_next(nextJoint), m_width(width), m_valid(true) {}
 
     bool isValid() const { return m_valid; }
     Type type() const { return m_type; }

@@ -2,8 +2,8 @@
 // Recognises forefinger circles from the path of each hand's index tip.
 
 #include "LeapFrameData.h"
+#include "LeapRing.h"
 
-#include <deque>
 #include <map>
 #include <vector>
 
@@ -25,18 +25,36 @@ public:
     // a service whose timestamps crawl must not make it grow without end.
     static constexpr size_t MAX_SAMPLES = 600;
 
-    // Gestures for this frame's hands; hand and finger indices refer to the given list.
-    std::vector<GestureData> update(const std::vector<HandData>& hands, int64_t timestamp);
+    // Gestures for this frame's hands into out, which is emptied first (its room is kept); hand and
+    // finger indices refer to the given list.
+    void update(const std::vector<HandData>& hands, int64_t timestamp, std::vector<GestureData>& out);
+    std::vector<GestureData> update(const std::vector<HandData>& hands, int64_t timestamp) {
+        std::vector<GestureData> out;
+        update(hands, timestamp, out);
+        return out;
+    }
     void reset();
     // Samples of a hand's tip path kept now (0 for a hand not seen).
     size_t pathLength(int handId) const;
 
 private:
+    // Sums over the path from its base sample up to and including this one, carried over from
+    // frame to frame: a window's moments are the difference of two, and a window is fitted only
+    // when they allow a circle. Positions are taken from the base sample's (q = p - origin).
+    struct Sums {
+        double q[3];
+        double qq[6];     // xx xy xz yy yz zz
+        double qqq[10];   // xxx xxy xxz xyy xyz xzz yyy yyz yzz zzz
+        double cross[3];  // of each sample's q with the one before
+        size_t still;     // steps shorter than the tip's stillness
+    };
     struct Sample {
         int64_t t;
         Vector p;
         float reach;  // tip to palm: steady while a finger circles, shrinking while it curls
+        Sums sums;
     };
+    using Path = Ring<Sample>;
     struct Fit {
         Vector center;
         Vector normal;
@@ -44,7 +62,9 @@ private:
         float swept = 0.0f;  // radians, positive about the normal
     };
     struct Track {
-        std::deque<Sample> samples;
+        Path samples;
+        Vector origin;  // of the running sums
+        size_t sinceBase = 0;
         bool active = false;
         bool started = false;
         int id = 0;
@@ -53,12 +73,14 @@ private:
         float angle = 0.0f;
         float reach = 0.0f;
         Vector lastRel;
-        std::deque<std::pair<int64_t, float>> steps;
+        Ring<std::pair<int64_t, float>> steps;
     };
 
-    static bool fitWindow(const std::deque<Sample>& samples, size_t first, Fit& out);
-    // Diagonal of the box around samples[first..]: a half turn of the smallest circle spans more.
-    static float extent(const std::deque<Sample>& samples, size_t first);
+    static void append(Track& track, const Sample& s);
+    static void rebase(Track& track);
+    static bool fitWindow(const Path& samples, size_t first, Fit& out);
+    // false when the moments of samples[first..] rule out every circle fitWindow could accept.
+    static bool mayFit(const Track& track, size_t first);
     bool tryStart(Track& track, int64_t now);
     // false when the circle ends with this sample.
     bool advance(Track& track, const Sample& s);

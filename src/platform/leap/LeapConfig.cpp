@@ -1,31 +1,28 @@
 #include "LeapConfig.h"
 
-#include <map>
-#include <mutex>
+#include <atomic>
 
 namespace Leap {
 namespace detail {
+// The one key the layer knows, read every frame by the controller and its listeners: an atomic,
+// no lock and no lookup.
 struct ConfigData {
-    std::mutex mutex;
-    std::map<std::string, bool> values;
+    std::atomic<bool> interactionBoxAuto{false};
 };
 }  // namespace detail
 
 Config::Config() : m_data(std::make_shared<detail::ConfigData>()) {}
 
-bool Config::getBool(const std::string& key) const {
-    std::lock_guard<std::mutex> lock(m_data->mutex);
-    auto it = m_data->values.find(key);
-    return it != m_data->values.end() && it->second;
+bool Config::getBool(std::string_view key) const {
+    return key == "interaction_box_auto" && m_data->interactionBoxAuto.load(std::memory_order_relaxed);
 }
 
 bool Config::isKnownKey(const std::string& key) { return key == "interaction_box_auto"; }
 
 bool Config::setBool(const std::string& key, bool value) {
-    // Keys nobody reads are not kept: a service repeating new names must not grow the map.
+    // Keys nobody reads are not kept.
     if (!isKnownKey(key)) return false;
-    std::lock_guard<std::mutex> lock(m_data->mutex);
-    m_data->values[key] = value;
+    m_data->interactionBoxAuto.store(value, std::memory_order_relaxed);
     return true;
 }
 

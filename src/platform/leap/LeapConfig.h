@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace Leap {
 
@@ -14,8 +15,8 @@ class Config {
 public:
     Config();
 
-    // false for a key never set.
-    bool getBool(const std::string& key) const;
+    // false for a key never set. Asked every frame: a key costs no allocation.
+    bool getBool(std::string_view key) const;
     // Only the keys the layer knows are stored; any other is refused (false).
     bool setBool(const std::string& key, bool value);
     static bool isKnownKey(const std::string& key);

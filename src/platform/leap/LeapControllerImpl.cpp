@@ -85,9 +85,17 @@ void ControllerImpl::dropConnection() {
     m_connected = false;
     {
         std::lock_guard<std::mutex> lock(m_stateMutex);
-        m_history.clear();
+        clearHistory();
     }
     disconnectListeners();
+}
+
+void ControllerImpl::clearHistory() {
+    // The ring's slots would keep the frames alive.
+    while (!m_history.empty()) {
+        m_history.front().reset();
+        m_history.pop_front();
+    }
 }
 
 ControllerImpl::~ControllerImpl() {
@@ -134,10 +142,11 @@ void ControllerImpl::post(ServiceEvent&& ev, bool mayDrop, bool wake) {
         std::lock_guard<std::mutex> lock(m_queueMutex);
         if (ev.kind == ServiceEvent::Kind::Frame) {
             if (mayDrop && m_pendingFrames >= MAX_PENDING_FRAMES) {
-                auto oldest = std::find_if(m_queue.begin(), m_queue.end(),
-                                           [](const ServiceEvent& e) { return e.kind == ServiceEvent::Kind::Frame; });
-                if (oldest != m_queue.end()) {
-                    m_queue.erase(oldest);
+                size_t oldest = 0;
+                while (oldest < m_queue.size() && m_queue[oldest].kind != ServiceEvent::Kind::Frame) ++oldest;
+                if (oldest < m_queue.size()) {
+                    for (size_t i = oldest; i + 1 < m_queue.size(); ++i) std::swap(m_queue[i], m_queue[i + 1]);
+                    m_queue.pop_back();
                     --m_pendingFrames;
                 }
                 if (!m_overflowLogged) logInfo("listener too slow: dropping the oldest frames");
@@ -145,7 +154,7 @@ void ControllerImpl::post(ServiceEvent&& ev, bool mayDrop, bool wake) {
             }
             ++m_pendingFrames;
         }
-        m_queue.push_back(std::move(ev));
+        std::swap(m_queue.extend(), ev);
         if (wake && !m_drainScheduled) {
             m_drainScheduled = true;
             schedule = true;
@@ -172,18 +181,17 @@ void ControllerImpl::drain(int limit) {
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
     for (int n = 0; limit < 0 || n < limit; ++n) {
-        ServiceEvent ev;
         {
             std::lock_guard<std::mutex> lock(m_queueMutex);
             if (m_queue.empty()) {
                 m_overflowLogged = false;
                 break;
             }
-            ev = std::move(m_queue.front());
+            std::swap(m_current, m_queue.front());
             m_queue.pop_front();
-            if (ev.kind == ServiceEvent::Kind::Frame) --m_pendingFrames;
+            if (m_current.kind == ServiceEvent::Kind::Frame) --m_pendingFrames;
         }
-        handle(ev);
+        handle(m_current);
     }
     m_busySince = 0;
     m_draining = false;
@@ -222,7 +230,7 @@ void ControllerImpl::handle(ServiceEvent& ev) {
         setDevices({});
         {
             std::lock_guard<std::mutex> lock(m_stateMutex);
-            m_history.clear();
+            clearHistory();
         }
         if (wasConnected) disconnectListeners();
         m_serviceConnected = false;
@@ -267,8 +275,11 @@ void ControllerImpl::handle(ServiceEvent& ev) {
         FrameRef f = m_builder.build(ev.frame, m_config.getBool("interaction_box_auto"), m_circles);
         {
             std::lock_guard<std::mutex> lock(m_stateMutex);
-            m_history.push_front(std::move(f));
-            while (m_history.size() > static_cast<size_t>(HISTORY)) m_history.pop_back();
+            m_history.extend() = std::move(f);
+            while (m_history.size() > static_cast<size_t>(HISTORY)) {
+                m_history.front().reset();
+                m_history.pop_front();
+            }
         }
         deliver(&Listener::onFrame);
         return;
@@ -284,7 +295,10 @@ bool ControllerImpl::stillDeliverable(Listener* l, bool requireConnected) {
 }
 
 void ControllerImpl::deliver(void (Listener::*callback)(const Controller&)) {
-    std::vector<Listener*> snapshot;
+    // The member list, kept for its room, unless a listener's nested event loop delivers meanwhile.
+    std::vector<Listener*> nested;
+    std::vector<Listener*>& snapshot = m_delivering++ == 0 ? m_snapshot : nested;
+    snapshot.clear();
     {
         std::lock_guard<std::mutex> lock(m_listenerMutex);
         for (const Entry& e : m_listeners)
@@ -294,6 +308,7 @@ void ControllerImpl::deliver(void (Listener::*callback)(const Controller&)) {
     const bool needsConnect = callback == &Listener::onFrame;
     for (Listener* l : snapshot)
         if (stillDeliverable(l, needsConnect)) (l->*callback)(m_owner);
+    --m_delivering;
 }
 
 void ControllerImpl::connectListeners(Listener* only) {
@@ -371,7 +386,7 @@ bool ControllerImpl::removeListener(Listener& listener) {
 Frame ControllerImpl::frame(int history) const {
     std::lock_guard<std::mutex> lock(m_stateMutex);
     if (history < 0 || history >= static_cast<int>(m_history.size())) return Frame();
-    return Frame(m_history[static_cast<size_t>(history)]);
+    return Frame(m_history[m_history.size() - 1 - static_cast<size_t>(history)]);
 }
 
 DeviceList ControllerImpl::devices() const {

@@ -6,12 +6,12 @@
 #include "LeapController.h"
 #include "LeapFrameBuilder.h"
 #include "LeapFrameSource.h"
+#include "LeapRing.h"
 #include "LeapServiceEvent.h"
 
 #include <QThread>
 
 #include <atomic>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -79,6 +79,8 @@ private:
     bool stillDeliverable(Listener* l, bool requireConnected);
     void doRemove(Listener& listener);
     void checkStall();
+    // With m_stateMutex held.
+    void clearHistory();
     void dropConnection();
 
     Controller& m_owner;
@@ -89,18 +91,23 @@ private:
     std::atomic<bool> m_circles{false};
 
     mutable std::mutex m_stateMutex;
-    std::deque<FrameRef> m_history;
+    Ring<FrameRef> m_history;  // oldest first
     std::vector<Device> m_devices;
 
     std::mutex m_listenerMutex;
     std::vector<Entry> m_listeners;
 
     std::mutex m_queueMutex;
-    std::deque<ServiceEvent> m_queue;
+    // Events trade places with the queue's slots on the way in and out: a frame's hand list goes
+    // round between source, queue and callback thread instead of being allocated anew.
+    Ring<ServiceEvent> m_queue;
+    ServiceEvent m_current;  // callback thread only: the event being handled
     size_t m_pendingFrames = 0;
     bool m_drainScheduled = false;
     bool m_overflowLogged = false;
-    bool m_draining = false;              // callback thread only
+    bool m_draining = false;            // callback thread only
+    std::vector<Listener*> m_snapshot;  // callback thread only: the listeners a callback goes to
+    int m_delivering = 0;
     std::atomic<int64_t> m_busySince{0};  // steady-clock ns since the drain in progress began, else 0
 
     FrameBuilder m_builder;  // callback thread only

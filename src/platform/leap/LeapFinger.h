@@ -1,5 +1,6 @@
 #pragma once
 #include "LeapBone.h"
+#include "LeapFrameData.h"
 #include "LeapPointable.h"
 
 namespace Leap {
@@ -11,9 +12,18 @@ public:
     Finger() = default;
     explicit Finger(const Pointable& p) : Pointable(p) {}
 
-    Type type() const;
+    // Inline, as the handles below: a listener asks for bones and types many times a frame.
+    Type type() const {
+        const RawFinger* f = m_frame ? m_frame->finger(m_hand, m_finger) : nullptr;
+        return f ? static_cast<Type>(f->type) : TYPE_THUMB;
+    }
     // type: 0 metacarpal .. 3 distal; an invalid finger or type gives an invalid bone.
-    Bone bone(int type) const;
+    Bone bone(int type) const {
+        const RawFinger* f = m_frame ? m_frame->finger(m_hand, m_finger) : nullptr;
+        if (!f || type < Bone::TYPE_METACARPAL || type > Bone::TYPE_DISTAL) return Bone();
+        const size_t b = static_cast<size_t>(type);
+        return Bone(static_cast<Bone::Type>(type), f->joints[b], f->joints[b + 1], f->width);
+    }
 
 private:
     friend class FingerList;

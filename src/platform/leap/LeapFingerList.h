@@ -8,10 +8,13 @@ class FingerList {
 public:
     FingerList() = default;
 
-    int count() const;
+    int count() const { return m_frame && m_frame->hand(m_hand) ? 5 : 0; }
     bool isEmpty() const { return count() == 0; }
     // Out of range gives an invalid finger.
-    Finger operator[](int index) const;
+    Finger operator[](int index) const {
+        if (index < 0 || index >= count()) return Finger();
+        return Finger(m_frame, m_hand, index);
+    }
 
     using const_iterator = detail::ListIterator<FingerList, Finger>;
     const_iterator begin() const { return const_iterator(*this, 0); }

@@ -15,7 +15,7 @@ void FrameBuilder::reset(float nominalFps) {
 }
 
 FrameRef FrameBuilder::build(const RawFrame& raw, bool autoBox, bool circles) {
-    auto frame = std::make_shared<FrameData>();
+    const std::shared_ptr<FrameData> frame = m_pool->take();
     frame->id = m_nextId++;
     frame->timestamp = raw.timestamp;
 
@@ -31,12 +31,14 @@ FrameRef FrameBuilder::build(const RawFrame& raw, bool autoBox, bool circles) {
     m_lastTimestamp = raw.timestamp;
     frame->fps = m_fps;
 
-    std::map<int, Track> live;
+    m_live.clear();
     frame->hands.reserve(raw.hands.size());
     for (const RawHand& hand : raw.hands) {
-        Track& track = live[hand.id];
-        auto it = m_tracks.find(hand.id);
-        if (it != m_tracks.end()) track = it->second;
+        auto live = std::find_if(m_live.begin(), m_live.end(), [&](const auto& t) { return t.first == hand.id; });
+        if (live == m_live.end()) live = m_live.emplace(m_live.end(), hand.id, Track());
+        Track& track = live->second;
+        auto before = std::find_if(m_tracks.begin(), m_tracks.end(), [&](const auto& t) { return t.first == hand.id; });
+        if (before != m_tracks.end()) track = before->second;
         Vector velocity;
         if (track.frames >= FRAMES_WITHOUT_VELOCITY)
             velocity = hand.hasVelocity ? hand.palmVelocity : (hand.palmPosition - track.lastPalm) / dt;
@@ -47,7 +49,7 @@ FrameRef FrameBuilder::build(const RawFrame& raw, bool autoBox, bool circles) {
         frame->hands.push_back(
             HandData{hand, track.stabilizer.filter(hand.palmPosition, dt), velocity, track.smoothedVelocity});
     }
-    m_tracks.swap(live);
+    m_tracks.swap(m_live);
 
     if (autoBox) {
         if (!frame->hands.empty()) {
@@ -62,7 +64,7 @@ FrameRef FrameBuilder::build(const RawFrame& raw, bool autoBox, bool circles) {
     }
 
     if (circles)
-        frame->gestures = m_circles.update(frame->hands, raw.timestamp);
+        m_circles.update(frame->hands, raw.timestamp, frame->gestures);
     else
         m_circles.reset();
     return frame;

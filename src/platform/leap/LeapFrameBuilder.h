@@ -4,10 +4,13 @@
 
 #include "LeapCircleRecognizer.h"
 #include "LeapFrameData.h"
+#include "LeapFramePool.h"
 #include "LeapFrameRef.h"
 #include "LeapPalmStabilizer.h"
 
-#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace Leap {
 namespace detail {
@@ -40,7 +43,10 @@ private:
         Vector lastPalm;
         Vector smoothedVelocity;
     };
-    std::map<int, Track> m_tracks;
+    // By hand id; the hands of the frame before, and this frame's while it is built (kept for its room).
+    std::vector<std::pair<int, Track>> m_tracks;
+    std::vector<std::pair<int, Track>> m_live;
+    std::shared_ptr<FramePool> m_pool = FramePool::create();
     CircleRecognizer m_circles;
     float m_autoCenterY = InteractionBox::DEFAULT_CENTER_Y;
 };

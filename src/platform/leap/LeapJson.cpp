@@ -3,7 +3,51 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
+
+// simdjson's number parser as compiled for each kernel it has; the one simdjson chose for this
+// processor reads the numbers. Only the parser's own inline code lies in the kernels' regions.
+namespace {
+using NumbersFn = bool (*)(const char* const* at, size_t count, double* out);
+}  // namespace
+
+#if SIMDJSON_IMPLEMENTATION_ICELAKE
+SIMDJSON_TARGET_ICELAKE
+namespace {
+bool icelakeNumbers(const char* const* at, size_t count, double* out) {
+    for (size_t i = 0; i < count; ++i)
+        if (simdjson::icelake::numberparsing::parse_double(reinterpret_cast<const uint8_t*>(at[i])).get(out[i]))
+            return false;
+    return true;
+}
+}  // namespace
+SIMDJSON_UNTARGET_ICELAKE
+#endif
+#if SIMDJSON_IMPLEMENTATION_HASWELL
+SIMDJSON_TARGET_HASWELL
+namespace {
+bool haswellNumbers(const char* const* at, size_t count, double* out) {
+    for (size_t i = 0; i < count; ++i)
+        if (simdjson::haswell::numberparsing::parse_double(reinterpret_cast<const uint8_t*>(at[i])).get(out[i]))
+            return false;
+    return true;
+}
+}  // namespace
+SIMDJSON_UNTARGET_HASWELL
+#endif
+#if SIMDJSON_IMPLEMENTATION_WESTMERE
+SIMDJSON_TARGET_WESTMERE
+namespace {
+bool westmereNumbers(const char* const* at, size_t count, double* out) {
+    for (size_t i = 0; i < count; ++i)
+        if (simdjson::westmere::numberparsing::parse_double(reinterpret_cast<const uint8_t*>(at[i])).get(out[i]))
+            return false;
+    return true;
+}
+}  // namespace
+SIMDJSON_UNTARGET_WESTMERE
+#endif
 
 namespace Leap {
 namespace detail {
@@ -11,57 +55,97 @@ namespace json {
 
 namespace {
 
+bool fallbackNumbers(const char* const* at, size_t count, double* out) {
+    for (size_t i = 0; i < count; ++i)
+        if (simdjson::fallback::numberparsing::parse_double(reinterpret_cast<const uint8_t*>(at[i])).get(out[i]))
+            return false;
+    return true;
+}
+
+NumbersFn chooseNumbers() {
+    const std::string name = simdjson::get_active_implementation()->name();
+#if SIMDJSON_IMPLEMENTATION_ICELAKE
+    if (name == "icelake") return icelakeNumbers;
+#endif
+#if SIMDJSON_IMPLEMENTATION_HASWELL
+    if (name == "haswell") return haswellNumbers;
+#endif
+#if SIMDJSON_IMPLEMENTATION_WESTMERE
+    if (name == "westmere") return westmereNumbers;
+#endif
+    return fallbackNumbers;
+}
+
 void checkedUpTo(const char* p) {
     if (p > tText.checked) tText.checked = p;
 }
 
-// A JSON number at p into the type it is used as, *next just past it. Out of range (1e39 or
-// 1e-300 as a float) is refused, not rounded to inf or 0. from_chars reads more than JSON ("1.",
-// "047", "-.5"), refused here at the cost of a few bytes looked at; it reads the number up to an
-// exponent, which the sensor's numbers rarely have: a caller that meets one calls withExponent.
+// A zero from simdjson is a zero written as one ("0", "-0.0", "0e7"), not a number too small for a
+// double: its digits before any exponent are all zeros.
+bool writtenZero(const char* p) {
+    p += *p == '-';
+    while (*p == '0' || *p == '.') ++p;
+    return !isDigit(*p);
+}
+
+// What simdjson's double says of the float the text means: the same float unless the double lies
+// exactly between two floats (rounding twice could then go the other way) or outside the floats'
+// normal range.
+bool narrows(double d, const char* text, float& out) {
+    const double m = std::fabs(d);
+    if (m == 0.0 && writtenZero(text)) {
+        out = static_cast<float>(d);
+        return true;
+    }
+    if (!(m >= std::numeric_limits<float>::min() && m <= std::numeric_limits<float>::max())) return false;
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    if ((bits & ((uint64_t(1) << 29) - 1)) == uint64_t(1) << 28) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+bool narrows(double d, const char* text, double& out) {
+    // Otherwise zero may be what simdjson made of a number too small for a double, which is refused.
+    if (!(std::fabs(d) >= std::numeric_limits<double>::min() || (d == 0.0 && writtenZero(text)))) return false;
+    out = d;
+    return true;
+}
+
+// Where simdjson's kernel does not settle it, the standard library's exact reading of the number
+// [p, end) does: out of range (1e39 or 1e-300 as a float) is refused, not rounded to inf or 0.
 template <typename T>
-inline bool toNumber(const char* p, const char* end, T& out, const char** next) {
-    // Without branches: the signs and zeros of the sensor's numbers follow no pattern the
-    // processor could predict. The text is padded: two bytes from p can be read.
-    const char* digits = p + (*p == '-' ? 1 : 0);
-    const int noDigit = int(!isDigit(digits[0]));
-    const int leadingZero = int(digits[0] == '0') & int(isDigit(digits[1]));
-    if (noDigit | leadingZero) return false;
+bool exactly(const char* p, const char* end, T& out) {
     T value{};
-    const auto r = std::from_chars(p, end, value, std::chars_format::fixed);
-    if (r.ec != std::errc() || r.ptr[-1] == '.' || !std::isfinite(value)) return false;
-    *next = r.ptr;
+    const auto r = std::from_chars(p, end, value);
+    if (r.ec != std::errc() || r.ptr != end || !std::isfinite(value)) return false;
     out = value;
     return true;
 }
 
-bool atExponent(const char* p) { return (*p | 0x20) == 'e'; }
-
-// The number at p read whole, once toNumber has stopped at its exponent.
+// The number tokens [at[i], ends[i]) as the parser's index cut them out (trailing white space
+// included), into the type they are used as. simdjson's parser holds a number to JSON's grammar
+// and sees it end where white space or the next token begins; what it does not settle is read
+// again, its grammar checked here.
 template <typename T>
-bool withExponent(const char* p, const char* end, T& out, const char** next) {
-    const char* number = skipNumber(p, end);
-    if (!number) return false;
-    T value{};
-    const auto r = std::from_chars(p, number, value);
-    if (r.ec != std::errc() || r.ptr != number || !std::isfinite(value)) return false;
-    *next = number;
-    out = value;
+bool toNumbers(const char* const* at, const char* const* ends, size_t count, T* out) {
+    double d[3];
+    const bool parsed = tText.numbers(at, count, d);
+    for (size_t i = 0; i < count; ++i) {
+        if (parsed && narrows(d[i], at[i], out[i])) continue;
+        const char* end = skipNumber(at[i], ends[i]);
+        if (!end || skipSpace(end, ends[i]) != ends[i] || !exactly(at[i], end, out[i])) return false;
+    }
     return true;
 }
 
-// A number token as the parser cut it out (trailing white space included).
 template <typename T>
 bool scan(Value v, T& out) {
     const std::string_view token = v.raw_json_token();
+    const char* p = token.data();
     const char* end = token.data() + token.size();
-    const char* next = nullptr;
-    T value{};
-    if (!toNumber(token.data(), end, value, &next) ||
-        (atExponent(next) && !withExponent(token.data(), end, value, &next)) || skipSpace(next, end) != end)
-        return false;
-    checkedUpTo(next);
-    out = value;
+    if (!toNumbers(&p, &end, 1, &out)) return false;
+    checkedUpTo(end);
     return true;
 }
 
@@ -76,7 +160,8 @@ bool Reader::parse(std::string_view text, Document& out) {
     if (text.size() > m_max) return false;
     std::memcpy(m_buffer.data(), text.data(), text.size());
     std::memset(m_buffer.data() + text.size(), ' ', simdjson::SIMDJSON_PADDING);
-    tText = Text{m_buffer.data() + text.size(), m_buffer.data(), false};
+    static const NumbersFn numbers = chooseNumbers();
+    tText = Text{m_buffer.data() + text.size(), m_buffer.data(), false, numbers};
     return !m_parser.iterate(m_buffer.data(), text.size(), m_buffer.size()).get(out);
 }
 
@@ -112,32 +197,25 @@ bool readInt(Value v, int64_t lo, int64_t hi, int64_t& out) {
 
 bool readBool(Value v, bool& out) { return !v.get_bool().get(out); }
 
-// The array's text is cut out by the parser's index and read in one sweep: three numbers and
-// nothing else.
+// Three numbers and nothing else: the parser's index has found where each begins.
 bool readVector(Value v, float limit, Vector& out) {
     simdjson::ondemand::array a;
-    std::string_view text;
-    if (v.get_array().get(a) || a.raw_json().get(text)) return false;
-    const char* p = text.data();
-    const char* end = p + text.size();
-    p = skipSpace(p, end);
-    if (p == end || *p != '[') return false;
-    float xyz[3];
-    for (int i = 0; i < 3; ++i) {
-        p = skipSpace(p + 1, end);
-        const char* number = p;
-        const char* next = nullptr;
-        if (!toNumber(number, end, xyz[i], &next)) return false;
-        p = skipSpace(next, end);
-        const char separator = i < 2 ? ',' : ']';
-        if (p == end || *p != separator) {
-            if (!atExponent(next) || !withExponent(number, end, xyz[i], &next)) return false;
-            p = skipSpace(next, end);
-            if (p == end || *p != separator) return false;
-        }
-        if (xyz[i] < -limit || xyz[i] > limit) return false;
+    if (v.get_array().get(a)) return false;
+    const char* at[3];
+    const char* ends[3];
+    size_t n = 0;
+    for (auto element : a) {
+        Value e;
+        if (element.get(e) || n == 3) return false;
+        const std::string_view token = e.raw_json_token();
+        at[n] = token.data();
+        ends[n++] = token.data() + token.size();
     }
-    checkedUpTo(p);
+    float xyz[3];
+    if (n != 3 || !toNumbers(at, ends, 3, xyz)) return false;
+    for (float c : xyz)
+        if (c < -limit || c > limit) return false;
+    checkedUpTo(ends[2]);
     out = Vector(xyz[0], xyz[1], xyz[2]);
     return true;
 }

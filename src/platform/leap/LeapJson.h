@@ -64,11 +64,13 @@ bool readDirection(Value v, float limit, Vector& out);
 bool stringIs(Value v, std::string_view expected, bool& equal);
 
 // The text being read on this thread: where it ends (padding follows), the furthest point the
-// readers here have checked, and whether a field was found not to be JSON.
+// readers here have checked, whether a field was found not to be JSON, and simdjson's number
+// parser in the kernel it chose for this processor.
 struct Text {
     const char* end = nullptr;
     const char* checked = nullptr;
     bool bad = false;
+    bool (*numbers)(const char* const* at, size_t count, double* out) = nullptr;
 };
 inline thread_local Text tText;
 

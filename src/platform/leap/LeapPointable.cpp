@@ -4,9 +4,6 @@
 
 namespace Leap {
 
-Pointable::Pointable(detail::FrameRef frame, int hand, int finger)
-    : m_frame(std::move(frame)), m_hand(hand), m_finger(finger) {}
-
 bool Pointable::isValid() const { return m_frame && m_frame->finger(m_hand, m_finger) != nullptr; }
 
 int Pointable::id() const {

@@ -2,6 +2,8 @@
 #include "LeapFrameRef.h"
 #include "LeapVector.h"
 
+#include <utility>
+
 namespace Leap {
 
 // Something that points: here always a finger of a hand.
@@ -22,7 +24,8 @@ public:
 protected:
     friend class FingerList;
     friend class CircleGesture;
-    Pointable(detail::FrameRef frame, int hand, int finger);
+    Pointable(detail::FrameRef frame, int hand, int finger)
+        : m_frame(std::move(frame)), m_hand(hand), m_finger(finger) {}
     detail::FrameRef m_frame;
     int m_hand = -1;
     int m_finger = -1;

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cmath>
+#include <utility>
 
 namespace Leap {
 namespace protocol {
@@ -277,6 +278,12 @@ Reader& reader() {
 }  // namespace
 
 bool decode(std::string_view line, Message& out, std::string& error) {
+    // A message used again reads as a new one; its hand list keeps its room.
+    std::vector<RawHand> hands;
+    hands.swap(out.frame.hands);
+    out = Message();
+    hands.clear();
+    out.frame.hands.swap(hands);
     if (line.size() > MAX_MESSAGE_BYTES) return fail(error, "oversized");
     Document doc;
     Object o;
@@ -295,13 +302,18 @@ bool decode(std::string_view line, Message& out, std::string& error) {
             if (!readInt(value, 0, int64_t(1) << 53, out.time)) return fail(error, "time");
             seen |= HAS_T;
         } else if (key == "type") {
-            std::string_view type;
-            if (value.get_string().get(type)) return fail(error, "unknown message type");
-            kind = type == "frame"    ? Kind::Frame
-                   : type == "device" ? Kind::Device
-                   : type == "config" ? Kind::Config
-                   : type == "hello"  ? Kind::Hello
-                                      : Kind::Unknown;
+            // Compared where it stands, escapes and all: nothing is copied out.
+            static constexpr std::pair<std::string_view, Kind> kinds[] = {
+                {"frame", Kind::Frame}, {"device", Kind::Device}, {"config", Kind::Config}, {"hello", Kind::Hello}};
+            kind = Kind::Unknown;
+            for (const auto& [name, k] : kinds) {
+                bool is = false;
+                if (!stringIs(value, name, is)) return fail(error, "unknown message type");
+                if (is) {
+                    kind = k;
+                    break;
+                }
+            }
             seen |= HAS_TYPE;
         } else if (key == "hands") {
             if (!readHands(value, out.frame.hands, error)) return false;

@@ -82,14 +82,18 @@ void ServiceClient::standby() {
     }
 }
 
-void ServiceClient::handleLine(const std::string& line, const Sink& sink) {
-    protocol::Message msg;
-    std::string error;
+void ServiceClient::handleLine(std::string_view line, const Sink& sink) {
+    // Kept from line to line on each reading thread: the hand list read into the message trades
+    // places with the event's, and the event with a slot of the controller's queue, so that all of
+    // them keep their room and a frame allocates nothing.
+    thread_local protocol::Message msg;
+    thread_local ServiceEvent ev;
+    thread_local std::string error;
     if (!protocol::decode(line, msg, error)) {
         logDropped(error);
         return;
     }
-    ServiceEvent ev;
+    ev.reuse();
     switch (msg.type) {
     case protocol::Type::Hello:
         return;
@@ -99,12 +103,14 @@ void ServiceClient::handleLine(const std::string& line, const Sink& sink) {
         break;
     case protocol::Type::Config:
         ev.kind = ServiceEvent::Kind::Config;
-        ev.key = std::move(msg.key);
+        ev.key = msg.key;
         ev.value = msg.value;
         break;
     case protocol::Type::Frame:
         ev.kind = ServiceEvent::Kind::Frame;
-        ev.frame = std::move(msg.frame);
+        ev.frame.timestamp = msg.frame.timestamp;
+        ev.frame.frameRate = msg.frame.frameRate;
+        ev.frame.hands.swap(msg.frame.hands);
         break;
     }
     sink(std::move(ev));

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 class QSocketNotifier;
@@ -43,7 +44,7 @@ public:
     ~ServiceClient() override;
 
     // Decodes one line; a good message goes to the sink, a bad one is logged and dropped.
-    static void handleLine(const std::string& line, const Sink& sink);
+    static void handleLine(std::string_view line, const Sink& sink);
 
 private:
     void tryConnect();

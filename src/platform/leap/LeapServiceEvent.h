@@ -4,6 +4,7 @@
 #include "LeapRaw.h"
 
 #include <string>
+#include <vector>
 
 namespace Leap {
 namespace detail {
@@ -17,6 +18,15 @@ struct ServiceEvent {
     RawFrame frame;
     // Which source sent it, where the controller has more than one ("auto"); 0 otherwise.
     int origin = 0;
+
+    // As a new event, but the hand list keeps its room: sources use one event again and again.
+    void reuse() {
+        std::vector<RawHand> hands;
+        hands.swap(frame.hands);
+        *this = ServiceEvent();
+        hands.clear();
+        frame.hands.swap(hands);
+    }
 };
 
 }  // namespace detail

@@ -92,7 +92,7 @@ void WebSocketClient::onSilence() {
 }
 
 void WebSocketClient::handleText(std::string_view text) {
-    websocket::Message msg;
+    websocket::Message& msg = m_message;
     std::string error;
     if (!websocket::decode(text, msg, error)) {
         logDropped(error);
@@ -158,9 +158,12 @@ void WebSocketClient::handleText(std::string_view text) {
         m_haveClock = true;
         t = CLOCK_START_US;
     }
-    ServiceEvent ev;
+    // The hand list trades places with the event's, and the event with a slot of the queue.
+    ServiceEvent& ev = m_frameEvent;
+    ev.reuse();
     ev.kind = ServiceEvent::Kind::Frame;
-    ev.frame = std::move(msg.frame);
+    ev.frame.hands.swap(msg.frame.hands);
+    ev.frame.frameRate = msg.frame.frameRate;
     ev.frame.timestamp = t;
     post(std::move(ev));
 }

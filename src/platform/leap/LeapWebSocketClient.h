@@ -6,6 +6,7 @@
 // device and a silence for a detached one.
 
 #include "LeapFrameSource.h"
+#include "LeapWebSocketProtocol.h"
 
 #include <QObject>
 #include <QUrl>
@@ -60,6 +61,8 @@ private:
     int64_t m_clockOffset = 0;
     float m_nominalFps = 0.0f;
     std::string m_text;  // reused for each message's UTF-8
+    websocket::Message m_message;
+    ServiceEvent m_frameEvent;
 };
 
 }  // namespace detail

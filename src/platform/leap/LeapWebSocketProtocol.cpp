@@ -279,6 +279,12 @@ detail::json::Reader& reader() {
 }  // namespace
 
 bool decode(std::string_view text, Message& out, std::string& error) {
+    // A message used again reads as a new one; its hand list keeps its room.
+    std::vector<RawHand> hands;
+    hands.swap(out.frame.hands);
+    out = Message();
+    hands.clear();
+    out.frame.hands.swap(hands);
     if (text.size() > MAX_MESSAGE_BYTES) return fail(error, "oversized");
     Document doc;
     Object o;

@@ -1,6 +1,7 @@
 // The controller's contract with its listeners, driven in-process through the test driver.
 
 #include "platform/leap/Leap.h"
+#include "platform/leap/LeapFrameBuilder.h"
 #include "platform/leap/LeapHandBuilder.h"
 #include "platform/leap/LeapTestDriver.h"
 #include "TrackingSupport.h"
@@ -452,6 +453,42 @@ TEST(FrameData, InteractionBoxIsFixedUnlessConfiguredAutomatic) {
     driver.pushHand(HandBuilder::openHand(Vector(0, 320, 0)), t += kStep);
     driver.sync();
     EXPECT_EQ(controller.frame(0).interactionBox().center(), deflt.center());
+}
+
+// A frame's record goes round once every handle to it is gone: built again it reads as a new one,
+// whatever the frames before it held, and a frame kept past its builder stays whole.
+TEST(FrameData, RecordsUsedAgainReadAsNew) {
+    using Leap::detail::FrameRef;
+    FrameRef kept;
+    {
+        Leap::detail::FrameBuilder builder;
+        builder.reset(120.0f);
+        // Two hands, the box following them and a forefinger circling: every list of a record filled.
+        Leap::RawFrame two;
+        const void* record = nullptr;
+        size_t gestures = 0;
+        for (int k = 0; k < 300; ++k) {
+            const double a = 2.0 * Leap::PI * k / 120.0;
+            const Vector palm(static_cast<float>(30.0 * std::cos(a)), 250.0f, static_cast<float>(30.0 * std::sin(a)));
+            two.hands = {HandBuilder::pointing(palm, true, 1), HandBuilder::openHand(Vector(-100, 200, 0), false, 2)};
+            two.timestamp = 1000000 + k * 8333;
+            const FrameRef f = builder.build(two, true, true);
+            gestures += f->gestures.size();
+            record = f.get();
+        }
+        ASSERT_GT(gestures, 0u);
+        const Leap::RawFrame one{two.timestamp + 8333, {HandBuilder::openHand(Vector(30, 180, 10), true, 7)}, 0.0f};
+        kept = builder.build(one, false, false);
+        EXPECT_EQ(kept.get(), record);
+        EXPECT_EQ(kept->id, 301);
+        ASSERT_EQ(kept->hands.size(), 1u);
+        EXPECT_EQ(kept->hands[0].raw.id, 7);
+        EXPECT_TRUE(kept->gestures.empty());
+        const Leap::InteractionBox fresh;
+        EXPECT_EQ(kept->box.center(), fresh.center());
+        EXPECT_FLOAT_EQ(kept->box.height(), fresh.height());
+    }
+    EXPECT_EQ(kept->hands[0].raw.palmPosition, Vector(30, 180, 10));
 }
 
 TEST(FrameData, HandsFingersAndBonesReadBackAsSent) {
