@@ -43,12 +43,12 @@ struct Decision {
 // come on the controller's thread and are taken on the run's.
 class EvalSink : public EngineSink {
 public:
-    explicit EvalSink(std::function<void()> released) : m_released(std::move(released)) {}
+    explicit EvalSink(std::function<void()> released) : released_(std::move(released)) {}
 
     std::vector<Decision> take() {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::lock_guard<std::mutex> lock(mutex_);
         std::vector<Decision> out;
-        out.swap(m_decisions);
+        out.swap(decisions_);
         return out;
     }
 
@@ -90,17 +90,17 @@ public:
     void SetMousePointer() override {}
     void announceSource() override {}
     void sendAudioGraphicParam(bool, bool, bool) override {}
-    void releaseHeldInput() override { m_released(); }
+    void releaseHeldInput() override { released_(); }
 
 private:
     void add(const Decision& d) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_decisions.push_back(d);
+        std::lock_guard<std::mutex> lock(mutex_);
+        decisions_.push_back(d);
     }
 
-    std::function<void()> m_released;
-    std::mutex m_mutex;
-    std::vector<Decision> m_decisions;
+    std::function<void()> released_;
+    std::mutex mutex_;
+    std::vector<Decision> decisions_;
 };
 
 // Wheel notches as the destination's pointer device counts them: the circle's progress times the
@@ -140,9 +140,9 @@ namespace {
 class Harness {
 public:
     Harness(int controllerPos, RunResult& result)
-        : m_listener(m_dir.path()), m_sink([this] { m_listener.engine().resetPinchState(); }), m_result(result) {
-        m_controller.addListener(m_listener);
-        VelmoGestures& g = m_listener.engine();
+        : listener_(dir_.path()), sink_([this] { listener_.engine().resetPinchState(); }), result_(result) {
+        controller_.addListener(listener_);
+        VelmoGestures& g = listener_.engine();
         auto user = [&](int index, float value) {
             g.SetUserParam(value, index);
             g.DecodeParameters(0);
@@ -151,35 +151,35 @@ public:
         user(AutoHandMotionScaleFactor, 0);
         user(ControllerPos, static_cast<float>(controllerPos));
 
-        g.setEngineObjects(&m_sink, &m_box);
+        g.setEngineObjects(&sink_, &box_);
         g.ResetRecogniser();
         g.setMonotonicClock([this] { return nowUs.load(); });
-        m_wheel.scale = g.parameters().settings().wheelScaleFactor;
+        wheel_.scale = g.parameters().settings().wheelScaleFactor;
     }
 
     ~Harness() {
-        m_listener.engine().setEngineObjects(nullptr, nullptr);
-        m_controller.removeListener(m_listener);
+        listener_.engine().setEngineObjects(nullptr, nullptr);
+        controller_.removeListener(listener_);
     }
 
-    Leap::TestDriver& driver() { return m_driver; }
+    Leap::TestDriver& driver() { return driver_; }
 
     // Waits for everything pushed so far, then takes in what the engine decided meanwhile (at t
     // seconds into the run).
     void collect(double t, FILE* trace) {
-        m_driver.sync();
-        const size_t before = m_result.actions.size();
-        for (const Decision& d : m_sink.take()) take(d, t);
+        driver_.sync();
+        const size_t before = result_.actions.size();
+        for (const Decision& d : sink_.take()) take(d, t);
         if (trace) traceFrame(trace, t, before);
     }
 
     void finish() {
         for (int b = 1; b <= 4; ++b)
-            if (m_held[b]) m_result.stuck.push_back(b);
+            if (held_[b]) result_.stuck.push_back(b);
     }
 
     // What the listener's watch does once frames stop.
-    void handGoneWatch() { m_listener.engine().releaseIfHandGone(); }
+    void handGoneWatch() { listener_.engine().releaseIfHandGone(); }
 
     // Read by the engine on the controller's thread and by the listener's watch.
     std::atomic<int64_t> nowUs{handsim::Player::CLOCK_START_US};
@@ -192,25 +192,25 @@ private:
         case Decision::Button:
             act.button = d.button;
             act.kind = d.press ? Action::Press : Action::Release;
-            m_held[act.button] = d.press;
+            held_[act.button] = d.press;
             if (d.press) act.thumbMm = pinchedTipDistance(&act.finger);
-            m_result.actions.push_back(act);
+            result_.actions.push_back(act);
             break;
         case Decision::Wheel:
-            act.notches = m_wheel.add(d.delta);
+            act.notches = wheel_.add(d.delta);
             if (act.notches > 0) {
                 act.kind = Action::Wheel;
                 act.up = d.up;
-                m_result.actions.push_back(act);
+                result_.actions.push_back(act);
             }
             break;
         case Decision::WheelReset:
-            m_wheel.sent = 0;
+            wheel_.sent = 0;
             break;
         case Decision::Move:
-            if (m_lastX >= 0.0) m_result.pointerTravel += std::hypot(d.x - m_lastX, d.y - m_lastY);
-            m_lastX = d.x;
-            m_lastY = d.y;
+            if (lastX_ >= 0.0) result_.pointerTravel += std::hypot(d.x - lastX_, d.y - lastY_);
+            lastX_ = d.x;
+            lastY_ = d.y;
             break;
         }
     }
@@ -218,8 +218,8 @@ private:
     // The thumb's distance to the tip of the finger whose pinch slot the frame closed (head
     // mounted, the ring pinch closes the middle finger's slot).
     float pinchedTipDistance(int* finger) {
-        VelmoGestures& g = m_listener.engine();
-        const handTrackingData h = m_listener.engine().getHandData();
+        VelmoGestures& g = listener_.engine();
+        const handTrackingData h = listener_.engine().getHandData();
         for (int f = 0; f < 4; ++f) {
             if (!g.isGestureFired(f)) continue;
             // Head mounted, the ring pinch closes the middle finger's slot.
@@ -230,8 +230,8 @@ private:
     }
 
     void traceFrame(FILE* trace, double t, size_t firstNew) {
-        VelmoGestures& g = m_listener.engine();
-        const handTrackingData h = m_listener.engine().getHandData();
+        VelmoGestures& g = listener_.engine();
+        const handTrackingData h = listener_.engine().getHandData();
         std::fprintf(trace,
                      "%7.3f hands %d ext %d%d%d%d%d fist %d tt %5.1f %5.1f %5.1f %5.1f th %5.1f %5.1f %5.1f %5.1f "
                      "pt %5.1f %5.1f %5.1f %5.1f mv %5.1f st %d%d%d%d tp %.2f\n",
@@ -242,23 +242,23 @@ private:
                      g.pinches().distanceThreshold(3), h.palmTipDistance[0], h.palmTipDistance[1], h.palmTipDistance[2],
                      h.palmTipDistance[3], g.handMovement(), g.isGestureFired(0), g.isGestureFired(1),
                      g.isGestureFired(2), g.isGestureFired(3), h.translationProbability);
-        for (size_t i = firstNew; i < m_result.actions.size(); ++i) {
-            const Action& a = m_result.actions[i];
+        for (size_t i = firstNew; i < result_.actions.size(); ++i) {
+            const Action& a = result_.actions[i];
             if (a.kind != Action::Wheel)
                 std::fprintf(trace, "        %s %d\n", a.kind == Action::Press ? "PRESS" : "RELEASE", a.button);
         }
     }
 
-    QTemporaryDir m_dir;
-    Leap::Controller m_controller{std::string()};
-    Leap::TestDriver m_driver{m_controller};
-    EvalListener m_listener;
-    EvalSink m_sink;
-    VelmoBox m_box;
-    RunResult& m_result;
-    WheelCounter m_wheel;
-    bool m_held[5] = {false, false, false, false, false};
-    double m_lastX = -1.0, m_lastY = -1.0;
+    QTemporaryDir dir_;
+    Leap::Controller controller_{std::string()};
+    Leap::TestDriver driver_{controller_};
+    EvalListener listener_;
+    EvalSink sink_;
+    VelmoBox box_;
+    RunResult& result_;
+    WheelCounter wheel_;
+    bool held_[5] = {false, false, false, false, false};
+    double lastX_ = -1.0, lastY_ = -1.0;
 };
 
 }  // namespace

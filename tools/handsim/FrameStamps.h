@@ -15,11 +15,11 @@ public:
     ~FrameStamps();
 
     bool open(const std::string& path);
-    explicit operator bool() const { return m_file != nullptr; }
+    explicit operator bool() const { return file_ != nullptr; }
     void stamp();
 
 private:
-    std::FILE* m_file = nullptr;
+    std::FILE* file_ = nullptr;
 };
 
 }  // namespace handsim

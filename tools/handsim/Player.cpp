@@ -25,37 +25,37 @@ Vector defaultPalm() { return Vector(0.0f, 200.0f, 0.0f); }
 
 }  // namespace
 
-Player::Player(Script script, float fps) : m_script(std::move(script)), m_fps(fps) {
-    m_device.attached = true;
-    m_device.embedded = false;
-    m_device.nominalFps = fps;
+Player::Player(Script script, float fps) : script_(std::move(script)), fps_(fps) {
+    device_.attached = true;
+    device_.embedded = false;
+    device_.nominalFps = fps;
     // As a sensor's service offers it: the box follows the hand's height, so a fist at a new
     // height re-centres it. A script's `config interaction_box_auto off` fixes it.
-    m_config.emplace_back("interaction_box_auto", true);
+    config_.emplace_back("interaction_box_auto", true);
 }
 
 void Player::setRealism(const Realism& realism) {
-    m_realism = realism;
-    m_random.seed(realism.seed);
+    realism_ = realism;
+    random_.seed(realism.seed);
 }
 
 Vector Player::wander(const Vector& v, double dt) {
     // Ornstein-Uhlenbeck: pulled back toward zero over tau, driven so that its spread is sigma.
     constexpr double tau = 0.04;
-    const double sigma = m_realism.jitterMm;
+    const double sigma = realism_.jitterMm;
     const double a = std::exp(-dt / tau);
     const double b = sigma * std::sqrt(1.0 - a * a);
     std::normal_distribution<double> n(0.0, 1.0);
-    return Vector(static_cast<float>(v.x * a + b * n(m_random)), static_cast<float>(v.y * a + b * n(m_random)),
-                  static_cast<float>(v.z * a + b * n(m_random)));
+    return Vector(static_cast<float>(v.x * a + b * n(random_)), static_cast<float>(v.y * a + b * n(random_)),
+                  static_cast<float>(v.z * a + b * n(random_)));
 }
 
 Leap::RawHand Player::noisy(const HandState& h, Noise& noise, double dt) {
     Leap::HandPose pose = h.pose;
-    pose.scale = m_realism.handScale > 0.0f ? m_realism.handScale : 1.0f;
+    pose.scale = realism_.handScale > 0.0f ? realism_.handScale : 1.0f;
     pose.jointLag = 1.0f;
     Leap::RawHand hand = Leap::HandBuilder::build(pose, h.id);
-    if (m_realism.jitterMm <= 0.0f) return hand;
+    if (realism_.jitterMm <= 0.0f) return hand;
     noise.palm = wander(noise.palm, dt);
     hand.palmPosition = hand.palmPosition + noise.palm;
     for (size_t k = 0; k < 5; ++k) {
@@ -72,72 +72,72 @@ void Player::emitDevice(double at, std::vector<Output>& out) {
     Output o;
     o.kind = Output::Kind::Device;
     o.time = clock(at);
-    o.device = m_device;
+    o.device = device_;
     out.push_back(o);
 }
 
 void Player::restart(double at, std::vector<Output>& out) {
-    m_index = 0;
-    m_stepStart = at;
-    m_begun = false;
-    m_finished = false;
-    for (HandState& h : m_hands) h.visible = false;
-    if (!m_device.attached || m_device.embedded) {
-        m_device.attached = true;
-        m_device.embedded = false;
+    index_ = 0;
+    stepStart_ = at;
+    begun_ = false;
+    finished_ = false;
+    for (HandState& h : hands_) h.visible = false;
+    if (!device_.attached || device_.embedded) {
+        device_.attached = true;
+        device_.embedded = false;
         emitDevice(at, out);
     }
 }
 
 void Player::begin(const Step& s, double at, std::vector<Output>& out) {
-    HandState& first = m_hands[0];
+    HandState& first = hands_[0];
     switch (s.kind) {
     case StepKind::Hand:
         first = HandState();
         first.visible = true;
-        first.id = m_nextHandId++;
+        first.id = nextHandId_++;
         first.pose.isRight = s.isRight;
         first.pose.palm = s.hasPosition ? s.vector : defaultPalm();
         break;
     case StepKind::SecondHand: {
-        HandState& second = m_hands[1];
+        HandState& second = hands_[1];
         const bool firstRight = first.visible ? first.pose.isRight : true;
         second = HandState();
         second.visible = true;
-        second.id = m_nextHandId++;
+        second.id = nextHandId_++;
         second.pose.isRight = s.sideGiven ? s.isRight : !firstRight;
         const Vector base = first.visible ? first.pose.palm : defaultPalm();
         second.pose.palm = s.hasPosition ? s.vector : base + Vector(firstRight ? -160.0f : 160.0f, 0.0f, 0.0f);
         break;
     }
     case StepKind::Remove:
-        m_hands[0].visible = m_hands[1].visible = false;
+        hands_[0].visible = hands_[1].visible = false;
         break;
     case StepKind::RemoveSecond:
-        m_hands[1].visible = false;
+        hands_[1].visible = false;
         break;
     case StepKind::Unplug:
-        if (m_device.attached) {
-            m_device.attached = false;
+        if (device_.attached) {
+            device_.attached = false;
             emitDevice(at, out);
         }
         break;
     case StepKind::Plug:
-        if (!m_device.attached) {
-            m_device.attached = true;
+        if (!device_.attached) {
+            device_.attached = true;
             emitDevice(at, out);
         }
         break;
     case StepKind::Embedded:
-        if (m_device.embedded != s.flag) {
-            m_device.embedded = s.flag;
+        if (device_.embedded != s.flag) {
+            device_.embedded = s.flag;
             emitDevice(at, out);
         }
         break;
     case StepKind::Config: {
-        auto it = std::find_if(m_config.begin(), m_config.end(), [&](const auto& kv) { return kv.first == s.key; });
-        if (it == m_config.end())
-            m_config.emplace_back(s.key, s.flag);
+        auto it = std::find_if(config_.begin(), config_.end(), [&](const auto& kv) { return kv.first == s.key; });
+        if (it == config_.end())
+            config_.emplace_back(s.key, s.flag);
         else
             it->second = s.flag;
         Output o;
@@ -156,26 +156,26 @@ void Player::begin(const Step& s, double at, std::vector<Output>& out) {
         std::uniform_real_distribution<float> start(0.0f, 0.15f);
         std::uniform_real_distribution<float> span(0.75f, 1.0f);
         for (size_t f = 0; f < 5; ++f) {
-            m_fingerStart[f] = start(m_random);
-            m_fingerSpan[f] = std::min(span(m_random), 1.0f - m_fingerStart[f]);
+            fingerStart_[f] = start(random_);
+            fingerSpan_[f] = std::min(span(random_), 1.0f - fingerStart_[f]);
         }
         break;
     }
     default:
         break;
     }
-    m_from = m_hands;
+    from_ = hands_;
 }
 
 float Player::fingerEase(int f, double progress) const {
     const size_t k = static_cast<size_t>(f);
-    if (progress >= 1.0 || m_fingerSpan[k] <= 0.0f) return progress >= 1.0 ? 1.0f : 0.0f;
-    return ease((progress - m_fingerStart[k]) / m_fingerSpan[k]);
+    if (progress >= 1.0 || fingerSpan_[k] <= 0.0f) return progress >= 1.0 ? 1.0f : 0.0f;
+    return ease((progress - fingerStart_[k]) / fingerSpan_[k]);
 }
 
 void Player::apply(const Step& s, double progress) {
-    const HandState& from = m_from[0];
-    Leap::HandPose& pose = m_hands[0].pose;
+    const HandState& from = from_[0];
+    Leap::HandPose& pose = hands_[0].pose;
     const float e = ease(progress);
     switch (s.kind) {
     case StepKind::MoveTo:
@@ -231,38 +231,38 @@ void Player::apply(const Step& s, double progress) {
 
 void Player::tick(double t, std::vector<Output>& out, bool loop) {
     for (;;) {
-        if (m_index >= m_script.steps.size()) {
-            if (!loop || m_script.steps.empty() || m_script.duration() <= 0.0) {
-                m_finished = true;
+        if (index_ >= script_.steps.size()) {
+            if (!loop || script_.steps.empty() || script_.duration() <= 0.0) {
+                finished_ = true;
                 break;
             }
-            restart(m_stepStart, out);
+            restart(stepStart_, out);
         }
-        const Step& s = m_script.steps[m_index];
-        if (!m_begun) {
-            begin(s, m_stepStart, out);
-            m_begun = true;
+        const Step& s = script_.steps[index_];
+        if (!begun_) {
+            begin(s, stepStart_, out);
+            begun_ = true;
         }
-        const double end = m_stepStart + s.duration;
+        const double end = stepStart_ + s.duration;
         if (t >= end) {
             apply(s, 1.0);
-            ++m_index;
-            m_stepStart = end;
-            m_begun = false;
+            ++index_;
+            stepStart_ = end;
+            begun_ = false;
             continue;
         }
-        apply(s, (t - m_stepStart) / s.duration);
+        apply(s, (t - stepStart_) / s.duration);
         break;
     }
-    if (!m_device.attached) return;
+    if (!device_.attached) return;
     Output o;
     o.kind = Output::Kind::Frame;
     o.time = clock(t);
     o.frame.timestamp = o.time;
-    const double dt = m_lastTick < 0.0 || t <= m_lastTick ? 1.0 / m_fps : t - m_lastTick;
-    m_lastTick = t;
-    for (size_t k = 0; k < m_hands.size(); ++k)
-        if (m_hands[k].visible) o.frame.hands.push_back(noisy(m_hands[k], m_noise[k], dt));
+    const double dt = lastTick_ < 0.0 || t <= lastTick_ ? 1.0 / fps_ : t - lastTick_;
+    lastTick_ = t;
+    for (size_t k = 0; k < hands_.size(); ++k)
+        if (hands_[k].visible) o.frame.hands.push_back(noisy(hands_[k], noise_[k], dt));
     out.push_back(o);
 }
 

@@ -43,12 +43,12 @@ public:
     // the way, then the frame at t while the device is plugged in. With loop, the script starts
     // again from its beginning when it ends.
     void tick(double t, std::vector<Output>& out, bool loop = false);
-    bool finished() const { return m_finished; }
+    bool finished() const { return finished_; }
     // Before the first tick.
     void setRealism(const Realism& realism);
 
-    const Leap::DeviceStatus& device() const { return m_device; }
-    const std::vector<std::pair<std::string, bool>>& config() const { return m_config; }
+    const Leap::DeviceStatus& device() const { return device_; }
+    const std::vector<std::pair<std::string, bool>>& config() const { return config_; }
 
 private:
     struct HandState {
@@ -71,25 +71,25 @@ private:
     void emitDevice(double at, std::vector<Output>& out);
     int64_t clock(double t) const;
 
-    Script m_script;
-    float m_fps;
-    size_t m_index = 0;
-    double m_stepStart = 0.0;
-    bool m_begun = false;
-    bool m_finished = false;
-    int m_nextHandId = 1;
-    std::array<HandState, 2> m_hands;
-    std::array<HandState, 2> m_from;
-    Leap::DeviceStatus m_device;
-    std::vector<std::pair<std::string, bool>> m_config;
-    Realism m_realism;
-    std::mt19937 m_random{1};
+    Script script_;
+    float fps_;
+    size_t index_ = 0;
+    double stepStart_ = 0.0;
+    bool begun_ = false;
+    bool finished_ = false;
+    int nextHandId_ = 1;
+    std::array<HandState, 2> hands_;
+    std::array<HandState, 2> from_;
+    Leap::DeviceStatus device_;
+    std::vector<std::pair<std::string, bool>> config_;
+    Realism realism_;
+    std::mt19937 random_{1};
     // Per step: when each finger (thumb .. pinky) starts and how long it takes, as shares of the
     // step's time.
-    std::array<float, 5> m_fingerStart{};
-    std::array<float, 5> m_fingerSpan{1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
-    std::array<Noise, 2> m_noise{};
-    double m_lastTick = -1.0;
+    std::array<float, 5> fingerStart_{};
+    std::array<float, 5> fingerSpan_{1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    std::array<Noise, 2> noise_{};
+    double lastTick_ = -1.0;
 };
 
 }  // namespace handsim

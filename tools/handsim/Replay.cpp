@@ -142,7 +142,7 @@ Replay::Load Replay::load(const std::string& path, std::string& error) {
         if (skipSpace(text, 0) == text.size()) continue;
         const bool object = topLevelFields(text, fields);
         // The simulator's own recordings are service lines ("v", "type", "t").
-        if (m_lines.empty() && object &&
+        if (lines_.empty() && object &&
             std::any_of(fields.begin(), fields.end(), [](const Field& f) { return f.key == "v"; }))
             return Load::NotSensorRecording;
         Line line{std::string(text), 0, false};
@@ -152,37 +152,37 @@ Replay::Load Replay::load(const std::string& path, std::string& error) {
             int64_t id = 0;
             const bool hasId = integerField(text, fields, "id", id);
             if (!haveFrame) {
-                m_template = line.text;
-                m_firstTimestamp = t;
-                m_firstId = hasId ? id : 0;
+                template_ = line.text;
+                firstTimestamp_ = t;
+                firstId_ = hasId ? id : 0;
             } else {
                 // A jump back is marked and played as one frame period once that is known.
-                line.gapUs = t > m_lastTimestamp ? std::min(t - m_lastTimestamp, MAX_GAP_US) : -1;
+                line.gapUs = t > lastTimestamp_ ? std::min(t - lastTimestamp_, MAX_GAP_US) : -1;
                 if (line.gapUs > 0) steps.push_back(line.gapUs);
-                if (hasId && id > m_lastId) idSteps.push_back(id - m_lastId);
+                if (hasId && id > lastId_) idSteps.push_back(id - lastId_);
             }
             haveFrame = true;
-            m_lastTimestamp = t;
-            m_lastId = hasId ? id : m_lastId + 1;
-            ++m_frames;
+            lastTimestamp_ = t;
+            lastId_ = hasId ? id : lastId_ + 1;
+            ++frames_;
         }
-        m_lines.push_back(std::move(line));
+        lines_.push_back(std::move(line));
     }
     if (!haveFrame) {
         error = path + " holds no frames (lines with a \"timestamp\")";
         return Load::Failed;
     }
-    m_periodUs = std::max(median(steps, m_periodUs), MIN_PERIOD_US);
+    periodUs_ = std::max(median(steps, periodUs_), MIN_PERIOD_US);
     // A recorder that kept every other frame: the ids of the frames in between are skipped too.
-    m_idStep = median(idSteps, 1);
-    for (Line& l : m_lines)
-        if (l.gapUs < 0) l.gapUs = m_periodUs;
+    idStep_ = median(idSteps, 1);
+    for (Line& l : lines_)
+        if (l.gapUs < 0) l.gapUs = periodUs_;
     return Load::Loaded;
 }
 
 std::string Replay::noHandFrame(int64_t timestamp, int64_t id) const {
     std::vector<Field> fields;
-    topLevelFields(m_template, fields);
+    topLevelFields(template_, fields);
     std::string out;
     size_t from = 0;
     for (const Field& f : fields) {
@@ -202,44 +202,44 @@ std::string Replay::noHandFrame(int64_t timestamp, int64_t id) const {
             value = "[0,0,0]";
         else
             continue;
-        out.append(m_template, from, f.begin - from);
+        out.append(template_, from, f.begin - from);
         out += value;
         from = f.end;
     }
-    out.append(m_template, from, npos);
+    out.append(template_, from, npos);
     return out;
 }
 
 Replay::Message Replay::noHand() {
-    ++m_noHandCount;
-    const bool before = m_phase == Phase::Lead;
-    const int64_t k = before ? NO_HAND_LEAD_US / m_periodUs - m_noHandCount + 1 : m_noHandCount;
-    m_noHand = before ? noHandFrame(m_firstTimestamp - k * m_periodUs, m_firstId - k * m_idStep)
-                      : noHandFrame(m_lastTimestamp + k * m_periodUs, m_lastId + k * m_idStep);
-    const Message m{&m_noHand, m_at, true};
-    m_at += m_periodUs;
+    ++noHandCount_;
+    const bool before = phase_ == Phase::Lead;
+    const int64_t k = before ? NO_HAND_LEAD_US / periodUs_ - noHandCount_ + 1 : noHandCount_;
+    noHand_ = before ? noHandFrame(firstTimestamp_ - k * periodUs_, firstId_ - k * idStep_)
+                     : noHandFrame(lastTimestamp_ + k * periodUs_, lastId_ + k * idStep_);
+    const Message m{&noHand_, at_, true};
+    at_ += periodUs_;
     return m;
 }
 
 Replay::Message Replay::next() {
-    if (m_phase == Phase::Lead) {
-        if (m_noHandCount < NO_HAND_LEAD_US / m_periodUs) return noHand();
-        m_phase = Phase::Recording;
-        m_index = 0;
+    if (phase_ == Phase::Lead) {
+        if (noHandCount_ < NO_HAND_LEAD_US / periodUs_) return noHand();
+        phase_ = Phase::Recording;
+        index_ = 0;
     }
-    if (m_phase == Phase::After) {
-        if (!m_loop || m_noHandCount < LOOP_PAUSE_US / m_periodUs) return noHand();
-        m_phase = Phase::Recording;
-        m_index = 0;
+    if (phase_ == Phase::After) {
+        if (!loop_ || noHandCount_ < LOOP_PAUSE_US / periodUs_) return noHand();
+        phase_ = Phase::Recording;
+        index_ = 0;
     }
-    const Line& line = m_lines[m_index];
-    if (m_index > 0) m_at += line.gapUs;
-    Message m{&line.text, m_at, line.frame};
-    if (++m_index == m_lines.size()) {
+    const Line& line = lines_[index_];
+    if (index_ > 0) at_ += line.gapUs;
+    Message m{&line.text, at_, line.frame};
+    if (++index_ == lines_.size()) {
         m.last = true;
-        m_phase = Phase::After;
-        m_noHandCount = 0;
-        m_at += m_periodUs;
+        phase_ = Phase::After;
+        noHandCount_ = 0;
+        at_ += periodUs_;
     }
     return m;
 }

@@ -25,10 +25,10 @@ public:
     // NotSensorRecording: the file is not one (the simulator's own recordings are read elsewhere).
     Load load(const std::string& path, std::string& error);
 
-    void setLoop(bool loop) { m_loop = loop; }
+    void setLoop(bool loop) { loop_ = loop; }
     // The recording's frames, and their usual spacing (the median gap, at least 1 ms).
-    size_t frameCount() const { return m_frames; }
-    int64_t periodUs() const { return m_periodUs; }
+    size_t frameCount() const { return frames_; }
+    int64_t periodUs() const { return periodUs_; }
 
     struct Message {
         const std::string* text;  // valid until the next call
@@ -52,18 +52,18 @@ private:
 
     Message noHand();
 
-    std::vector<Line> m_lines;
-    size_t m_frames = 0;
-    int64_t m_periodUs = 8333;
-    std::string m_template;
-    int64_t m_firstTimestamp = 0, m_lastTimestamp = 0, m_firstId = 0, m_lastId = 0, m_idStep = 1;
-    bool m_loop = false;
+    std::vector<Line> lines_;
+    size_t frames_ = 0;
+    int64_t periodUs_ = 8333;
+    std::string template_;
+    int64_t firstTimestamp_ = 0, lastTimestamp_ = 0, firstId_ = 0, lastId_ = 0, idStep_ = 1;
+    bool loop_ = false;
 
-    Phase m_phase = Phase::Lead;
-    size_t m_index = 0;
-    int64_t m_at = 0;
-    int64_t m_noHandCount = 0;  // no-hand frames in the current stretch
-    std::string m_noHand;       // the no-hand frame last handed out
+    Phase phase_ = Phase::Lead;
+    size_t index_ = 0;
+    int64_t at_ = 0;
+    int64_t noHandCount_ = 0;  // no-hand frames in the current stretch
+    std::string noHand_;       // the no-hand frame last handed out
 };
 
 }  // namespace handsim

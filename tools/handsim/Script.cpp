@@ -48,17 +48,17 @@ bool seconds(const std::string& word, double& out) {
 
 class Parser {
 public:
-    Parser(std::vector<std::string> words, int line) : m_words(std::move(words)), m_line(line) {}
+    Parser(std::vector<std::string> words, int line) : words_(std::move(words)), line_(line) {}
 
-    bool atEnd() const { return m_pos >= m_words.size(); }
+    bool atEnd() const { return pos_ >= words_.size(); }
     const std::string& peek() const {
         static const std::string none;
-        return atEnd() ? none : m_words[m_pos];
+        return atEnd() ? none : words_[pos_];
     }
-    std::string next() { return atEnd() ? std::string() : m_words[m_pos++]; }
+    std::string next() { return atEnd() ? std::string() : words_[pos_++]; }
     bool accept(const std::string& word) {
         if (peek() == word) {
-            ++m_pos;
+            ++pos_;
             return true;
         }
         return false;
@@ -81,20 +81,20 @@ public:
         return true;
     }
     bool fail(const std::string& what) {
-        if (m_error.empty()) m_error = "line " + std::to_string(m_line) + ": " + what;
+        if (error_.empty()) error_ = "line " + std::to_string(line_) + ": " + what;
         return false;
     }
     bool finish() {
         if (!atEnd()) return fail("unexpected '" + peek() + "'");
         return true;
     }
-    const std::string& error() const { return m_error; }
+    const std::string& error() const { return error_; }
 
 private:
-    std::vector<std::string> m_words;
-    size_t m_pos = 0;
-    int m_line;
-    std::string m_error;
+    std::vector<std::string> words_;
+    size_t pos_ = 0;
+    int line_;
+    std::string error_;
 };
 
 bool parseLine(Parser& p, Step& s) {

@@ -16,7 +16,7 @@ public:
 
     virtual ~Server() = default;
     // Messages a client receives first when it connects.
-    void setGreeting(std::function<std::vector<std::string>()> greeting) { m_greeting = std::move(greeting); }
+    void setGreeting(std::function<std::vector<std::string>()> greeting) { greeting_ = std::move(greeting); }
     virtual void broadcast(const std::string& message) = 0;
     // Accepts clients and writes what is pending, waiting at most timeoutMs for something to do.
     virtual void poll(int timeoutMs) = 0;
@@ -24,12 +24,12 @@ public:
     virtual int acceptedTotal() const = 0;
 
 protected:
-    std::vector<std::string> greeting() const { return m_greeting ? m_greeting() : std::vector<std::string>(); }
+    std::vector<std::string> greeting() const { return greeting_ ? greeting_() : std::vector<std::string>(); }
     // Writes what out holds without blocking; false when the client has gone or stopped reading.
     static bool sendPending(int fd, std::string& out);
 
 private:
-    std::function<std::vector<std::string>()> m_greeting;
+    std::function<std::vector<std::string>()> greeting_;
 };
 
 }  // namespace handsim

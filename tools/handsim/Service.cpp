@@ -15,10 +15,10 @@
 namespace handsim {
 
 Service::~Service() {
-    for (Client& c : m_clients) close(c.fd);
-    if (m_fd >= 0) {
-        close(m_fd);
-        unlink(m_path.c_str());
+    for (Client& c : clients_) close(c.fd);
+    if (fd_ >= 0) {
+        close(fd_);
+        unlink(path_.c_str());
     }
 }
 
@@ -47,37 +47,37 @@ bool Service::listen(const std::string& path, std::string& error) {
         }
         unlink(path.c_str());  // left behind by a service that died
     }
-    m_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (m_fd < 0 || bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(m_fd, 16) != 0) {
+    fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd_, 16) != 0) {
         error = "cannot listen at " + path + ": " + std::strerror(errno);
-        if (m_fd >= 0) close(m_fd);
-        m_fd = -1;
+        if (fd_ >= 0) close(fd_);
+        fd_ = -1;
         return false;
     }
     chmod(path.c_str(), 0600);
-    m_path = path;
+    path_ = path;
     return true;
 }
 
 void Service::acceptAll() {
     for (;;) {
-        const int fd = accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        const int fd = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) return;
         Client c{fd, {}};
         for (const std::string& line : greeting()) c.out += line + '\n';
-        ++m_acceptedTotal;
-        m_clients.push_back(std::move(c));
-        flush(m_clients.back());
+        ++acceptedTotal_;
+        clients_.push_back(std::move(c));
+        flush(clients_.back());
     }
 }
 
 bool Service::flush(Client& c) { return sendPending(c.fd, c.out); }
 
 void Service::dropClosed() {
-    for (size_t i = 0; i < m_clients.size();) {
-        Client& c = m_clients[i];
+    for (size_t i = 0; i < clients_.size();) {
+        Client& c = clients_[i];
         if (c.fd < 0) {
-            m_clients.erase(m_clients.begin() + static_cast<long>(i));
+            clients_.erase(clients_.begin() + static_cast<long>(i));
             continue;
         }
         ++i;
@@ -85,7 +85,7 @@ void Service::dropClosed() {
 }
 
 void Service::broadcast(const std::string& line) {
-    for (Client& c : m_clients) {
+    for (Client& c : clients_) {
         c.out += line;
         c.out += '\n';
         if (!flush(c)) {
@@ -98,12 +98,12 @@ void Service::broadcast(const std::string& line) {
 
 void Service::poll(int timeoutMs) {
     std::vector<pollfd> fds;
-    fds.push_back({m_fd, POLLIN, 0});
-    for (const Client& c : m_clients)
+    fds.push_back({fd_, POLLIN, 0});
+    for (const Client& c : clients_)
         fds.push_back({c.fd, static_cast<short>(POLLIN | (c.out.empty() ? 0 : POLLOUT)), 0});
     if (::poll(fds.data(), fds.size(), timeoutMs < 0 ? 0 : timeoutMs) <= 0) return;
     for (size_t i = 1; i < fds.size(); ++i) {
-        Client& c = m_clients[i - 1];
+        Client& c = clients_[i - 1];
         if (fds[i].revents & (POLLHUP | POLLERR)) {
             close(c.fd);
             c.fd = -1;

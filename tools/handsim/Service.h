@@ -22,8 +22,8 @@ public:
     // Sends the line and its newline.
     void broadcast(const std::string& line) override;
     void poll(int timeoutMs) override;
-    int clientCount() const override { return static_cast<int>(m_clients.size()); }
-    int acceptedTotal() const override { return m_acceptedTotal; }
+    int clientCount() const override { return static_cast<int>(clients_.size()); }
+    int acceptedTotal() const override { return acceptedTotal_; }
 
 private:
     struct Client {
@@ -35,10 +35,10 @@ private:
     bool flush(Client& c);
     void dropClosed();
 
-    int m_fd = -1;
-    std::string m_path;
-    std::vector<Client> m_clients;
-    int m_acceptedTotal = 0;
+    int fd_ = -1;
+    std::string path_;
+    std::vector<Client> clients_;
+    int acceptedTotal_ = 0;
 };
 
 }  // namespace handsim

@@ -11,41 +11,41 @@ using Leap::Vector;
 
 class Writer {
 public:
-    explicit Writer(bool printfStyle) : m_printf(printfStyle) { m_s.reserve(16384); }
+    explicit Writer(bool printfStyle) : printf_(printfStyle) { s_.reserve(16384); }
     // The stand-alone server writes "key": value with printf's %f; the older one compact JSON.
     void key(const char* k) {
-        if (m_needComma) m_s += ',';
-        m_s += '"';
-        m_s += k;
-        m_s += m_printf ? "\": " : "\":";
-        m_needComma = false;
+        if (needComma_) s_ += ',';
+        s_ += '"';
+        s_ += k;
+        s_ += printf_ ? "\": " : "\":";
+        needComma_ = false;
     }
     void num(double v) {
         sep();
         char buf[64];
-        auto r = m_printf ? std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6)
-                          : std::to_chars(buf, buf + sizeof buf, static_cast<float>(v));
-        m_s.append(buf, r.ptr);
-        m_needComma = true;
+        auto r = printf_ ? std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6)
+                         : std::to_chars(buf, buf + sizeof buf, static_cast<float>(v));
+        s_.append(buf, r.ptr);
+        needComma_ = true;
     }
     void integer(int64_t v) {
         sep();
         char buf[32];
         auto r = std::to_chars(buf, buf + sizeof buf, v);
-        m_s.append(buf, r.ptr);
-        m_needComma = true;
+        s_.append(buf, r.ptr);
+        needComma_ = true;
     }
     void boolean(bool b) {
         sep();
-        m_s += b ? "true" : "false";
-        m_needComma = true;
+        s_ += b ? "true" : "false";
+        needComma_ = true;
     }
     void str(const char* v) {
         sep();
-        m_s += '"';
-        m_s += v;
-        m_s += '"';
-        m_needComma = true;
+        s_ += '"';
+        s_ += v;
+        s_ += '"';
+        needComma_ = true;
     }
     void vec(const Vector& v) {
         open('[');
@@ -56,23 +56,23 @@ public:
     }
     void open(char c) {
         sep();
-        m_s += c;
-        m_needComma = false;
+        s_ += c;
+        needComma_ = false;
     }
     void close(char c) {
-        m_s += c;
-        m_needComma = true;
+        s_ += c;
+        needComma_ = true;
     }
-    std::string take() { return std::move(m_s); }
+    std::string take() { return std::move(s_); }
 
 private:
     void sep() {
-        if (m_needComma) m_s += ',';
-        m_needComma = false;
+        if (needComma_) s_ += ',';
+        needComma_ = false;
     }
-    bool m_printf;
-    bool m_needComma = false;
-    std::string m_s;
+    bool printf_;
+    bool needComma_ = false;
+    std::string s_;
 };
 
 // Rows x (side), y (top of the finger), z (along the bone toward the wrist); the older service
@@ -93,18 +93,18 @@ void basis(Writer& w, const Vector& along, const Vector& palmNormal, bool mirror
 }  // namespace
 
 std::string V6Encoder::version() const {
-    return m_style == Style::Standalone ? "{\"version\":6}" : "{\"serviceVersion\":\"velmo-handsim\",\"version\":6}";
+    return style_ == Style::Standalone ? "{\"version\":6}" : "{\"serviceVersion\":\"velmo-handsim\",\"version\":6}";
 }
 
 std::string V6Encoder::deviceEvent(bool attached) const {
-    if (m_style == Style::Standalone) return std::string();
+    if (style_ == Style::Standalone) return std::string();
     return std::string("{\"event\":{\"state\":{\"attached\":") + (attached ? "true" : "false") +
            ",\"id\":\"vh0001\",\"streaming\":" + (attached ? "true" : "false") +
            ",\"type\":\"peripheral\"},\"type\":\"deviceEvent\"}}";
 }
 
 std::string V6Encoder::frame(const Leap::RawFrame& f, float fps) {
-    const bool standalone = m_style == Style::Standalone;
+    const bool standalone = style_ == Style::Standalone;
     const int64_t t = standalone ? f.timestamp + STANDALONE_EPOCH_US : f.timestamp;
     std::map<int, Seen> seen;
     Writer w(standalone);
@@ -124,9 +124,9 @@ std::string V6Encoder::frame(const Leap::RawFrame& f, float fps) {
     w.open('[');
     for (const Leap::RawHand& h : f.hands) {
         Seen& s = seen[h.id];
-        auto it = m_seen.find(h.id);
+        auto it = seen_.find(h.id);
         Vector velocity;
-        if (it != m_seen.end()) {
+        if (it != seen_.end()) {
             s = it->second;
             const double dt = static_cast<double>(t - s.at) / 1e6;
             if (dt > 0) velocity = (h.palmPosition - s.palm) * static_cast<float>(1.0 / dt);
@@ -188,7 +188,7 @@ std::string V6Encoder::frame(const Leap::RawFrame& f, float fps) {
     }
     w.close(']');
     w.key("id");
-    w.integer(++m_frameId);
+    w.integer(++frameId_);
     if (!standalone) {
         w.key("interactionBox");
         w.open('{');
@@ -268,7 +268,7 @@ std::string V6Encoder::frame(const Leap::RawFrame& f, float fps) {
     w.key("timestamp");
     w.integer(t);
     w.close('}');
-    m_seen.swap(seen);
+    seen_.swap(seen);
     return w.take();
 }
 

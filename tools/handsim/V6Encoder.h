@@ -18,8 +18,8 @@ public:
     // The stand-alone server's clock counts from an arbitrary epoch.
     static constexpr int64_t STANDALONE_EPOCH_US = 439217709806;
 
-    explicit V6Encoder(Style style) : m_style(style) {}
-    Style style() const { return m_style; }
+    explicit V6Encoder(Style style) : style_(style) {}
+    Style style() const { return style_; }
 
     std::string version() const;
     // Empty for the stand-alone server, which has none.
@@ -33,9 +33,9 @@ private:
         Leap::Vector palm;
         int64_t at = 0;
     };
-    Style m_style;
-    int64_t m_frameId = 1000;
-    std::map<int, Seen> m_seen;
+    Style style_;
+    int64_t frameId_ = 1000;
+    std::map<int, Seen> seen_;
 };
 
 }  // namespace handsim

@@ -40,42 +40,42 @@ std::string header(const std::string& request, const std::string& name) {
 }  // namespace
 
 WebSocketServer::~WebSocketServer() {
-    for (Client& c : m_clients)
+    for (Client& c : clients_)
         if (c.fd >= 0) close(c.fd);
-    if (m_fd >= 0) close(m_fd);
+    if (fd_ >= 0) close(fd_);
 }
 
 bool WebSocketServer::listen(uint16_t port, std::string& error) {
-    m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     const int one = 1;
-    setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (m_fd < 0 || bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(m_fd, 16) != 0) {
+    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd_, 16) != 0) {
         error = "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno);
-        if (m_fd >= 0) close(m_fd);
-        m_fd = -1;
+        if (fd_ >= 0) close(fd_);
+        fd_ = -1;
         return false;
     }
     socklen_t len = sizeof addr;
-    getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    m_port = ntohs(addr.sin_port);
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
     return true;
 }
 
 void WebSocketServer::acceptAll() {
     for (;;) {
-        const int fd = accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        const int fd = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) return;
         // Frames go out as they are made, not held back for an acknowledgement.
         const int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         Client c;
         c.fd = fd;
-        ++m_acceptedTotal;
-        m_clients.push_back(std::move(c));
+        ++acceptedTotal_;
+        clients_.push_back(std::move(c));
     }
 }
 
@@ -102,7 +102,7 @@ bool WebSocketServer::handshake(Client& c) {
         return false;
     }
     c.open = true;
-    c.background = m_backgroundByDefault;
+    c.background = backgroundByDefault_;
     for (const std::string& m : greeting()) sendText(c, m);
     return true;
 }
@@ -182,28 +182,28 @@ void WebSocketServer::broadcast(const std::string& message) { sendToOpen(message
 void WebSocketServer::broadcastToAll(const std::string& message) { sendToOpen(message, false); }
 
 void WebSocketServer::sendToOpen(const std::string& message, bool onlyWantingFrames) {
-    for (Client& c : m_clients) {
+    for (Client& c : clients_) {
         if (c.fd < 0 || !c.open || (onlyWantingFrames && !(c.focused || c.background))) continue;
         sendText(c, message);
         if (!flush(c)) drop(c);
     }
-    m_clients.erase(std::remove_if(m_clients.begin(), m_clients.end(), [](const Client& c) { return c.fd < 0; }),
-                    m_clients.end());
+    clients_.erase(std::remove_if(clients_.begin(), clients_.end(), [](const Client& c) { return c.fd < 0; }),
+                   clients_.end());
 }
 
 int WebSocketServer::focusedCount() const {
     return static_cast<int>(
-        std::count_if(m_clients.begin(), m_clients.end(), [](const Client& c) { return c.open && c.focused; }));
+        std::count_if(clients_.begin(), clients_.end(), [](const Client& c) { return c.open && c.focused; }));
 }
 
 void WebSocketServer::poll(int timeoutMs) {
     std::vector<pollfd> fds;
-    fds.push_back({m_fd, POLLIN, 0});
-    for (const Client& c : m_clients)
+    fds.push_back({fd_, POLLIN, 0});
+    for (const Client& c : clients_)
         fds.push_back({c.fd, static_cast<short>(POLLIN | (c.out.empty() ? 0 : POLLOUT)), 0});
     if (::poll(fds.data(), fds.size(), timeoutMs < 0 ? 0 : timeoutMs) <= 0) return;
     for (size_t i = 1; i < fds.size(); ++i) {
-        Client& c = m_clients[i - 1];
+        Client& c = clients_[i - 1];
         if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) {
             char buf[4096];
             const ssize_t n = recv(c.fd, buf, sizeof buf, 0);
@@ -221,8 +221,8 @@ void WebSocketServer::poll(int timeoutMs) {
         }
         if (!c.out.empty() && !flush(c)) drop(c);
     }
-    m_clients.erase(std::remove_if(m_clients.begin(), m_clients.end(), [](const Client& c) { return c.fd < 0; }),
-                    m_clients.end());
+    clients_.erase(std::remove_if(clients_.begin(), clients_.end(), [](const Client& c) { return c.fd < 0; }),
+                   clients_.end());
     if (fds[0].revents & POLLIN) acceptAll();
 }
 

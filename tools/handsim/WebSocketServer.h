@@ -26,18 +26,18 @@ public:
 
     // port 0 takes a free one (see port()).
     bool listen(uint16_t port, std::string& error);
-    uint16_t port() const { return m_port; }
+    uint16_t port() const { return port_; }
     // Without it the server starts background frames on its own (the stand-alone server does; the
     // older one waits for the client's focus or background message).
-    void setBackgroundByDefault(bool on) { m_backgroundByDefault = on; }
+    void setBackgroundByDefault(bool on) { backgroundByDefault_ = on; }
 
     // One text message to every open client that wants frames (focused or in the background).
     void broadcast(const std::string& message) override;
     // Also to clients that asked for no frames: the version and device events.
     void broadcastToAll(const std::string& message);
     void poll(int timeoutMs) override;
-    int clientCount() const override { return static_cast<int>(m_clients.size()); }
-    int acceptedTotal() const override { return m_acceptedTotal; }
+    int clientCount() const override { return static_cast<int>(clients_.size()); }
+    int acceptedTotal() const override { return acceptedTotal_; }
     // Open clients that have asked for focus.
     int focusedCount() const;
 
@@ -59,11 +59,11 @@ private:
     bool flush(Client& c);
     void drop(Client& c);
 
-    int m_fd = -1;
-    uint16_t m_port = 0;
-    bool m_backgroundByDefault = true;
-    std::vector<Client> m_clients;
-    int m_acceptedTotal = 0;
+    int fd_ = -1;
+    uint16_t port_ = 0;
+    bool backgroundByDefault_ = true;
+    std::vector<Client> clients_;
+    int acceptedTotal_ = 0;
 };
 
 }  // namespace handsim

@@ -25,8 +25,8 @@ std::string LineFormat::encode(const Output& o) {
 }
 
 std::vector<std::string> WebSocketFormat::greeting(const Leap::DeviceStatus& device, const Config&) {
-    std::vector<std::string> out{m_encoder.version()};
-    const std::string event = m_encoder.deviceEvent(device.attached);
+    std::vector<std::string> out{encoder_.version()};
+    const std::string event = encoder_.deviceEvent(device.attached);
     if (!event.empty()) out.push_back(event);
     return out;
 }
@@ -35,13 +35,13 @@ std::string WebSocketFormat::encode(const Output& o) {
     switch (o.kind) {
     case Output::Kind::Device:
         // The stand-alone server says nothing: its frames just stop.
-        return m_encoder.deviceEvent(o.device.attached);
+        return encoder_.deviceEvent(o.device.attached);
     case Output::Kind::Config:
         return std::string();  // the protocol has no service settings
     case Output::Kind::Frame:
         break;
     }
-    return m_encoder.frame(o.frame, m_fps);
+    return encoder_.frame(o.frame, fps_);
 }
 
 }  // namespace handsim

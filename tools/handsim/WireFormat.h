@@ -29,13 +29,13 @@ public:
 
 class WebSocketFormat : public WireFormat {
 public:
-    WebSocketFormat(V6Encoder::Style style, float fps) : m_encoder(style), m_fps(fps) {}
+    WebSocketFormat(V6Encoder::Style style, float fps) : encoder_(style), fps_(fps) {}
     std::vector<std::string> greeting(const Leap::DeviceStatus& device, const Config& config) override;
     std::string encode(const Output& output) override;
 
 private:
-    V6Encoder m_encoder;
-    float m_fps;
+    V6Encoder encoder_;
+    float fps_;
 };
 
 }  // namespace handsim

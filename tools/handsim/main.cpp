@@ -43,28 +43,28 @@ int usage(const char* why) {
 class Outlet {
 public:
     Outlet(handsim::Server& service, handsim::WireFormat& format, std::ofstream* record)
-        : m_service(service), m_format(format), m_record(record) {}
-    bool openStamps(const std::string& path) { return m_stamps.open(path); }
+        : service_(service), format_(format), record_(record) {}
+    bool openStamps(const std::string& path) { return stamps_.open(path); }
     void send(const handsim::Output& o) {
-        const std::string message = m_format.encode(o);
+        const std::string message = format_.encode(o);
         // Stamped as the write begins: the latency measured includes the service's own write.
-        if (m_stamps && o.kind == handsim::Output::Kind::Frame) m_stamps.stamp();
-        if (!message.empty()) m_service.broadcast(message);
-        if (m_record) *m_record << m_lines.encode(o) << '\n';
+        if (stamps_ && o.kind == handsim::Output::Kind::Frame) stamps_.stamp();
+        if (!message.empty()) service_.broadcast(message);
+        if (record_) *record_ << lines_.encode(o) << '\n';
     }
     // A message as it stands (a line of the sensor's recording), recorded as it went out.
     void sendText(const std::string& message, bool frame) {
-        if (m_stamps && frame) m_stamps.stamp();
-        m_service.broadcast(message);
-        if (m_record) *m_record << message << '\n';
+        if (stamps_ && frame) stamps_.stamp();
+        service_.broadcast(message);
+        if (record_) *record_ << message << '\n';
     }
 
 private:
-    handsim::Server& m_service;
-    handsim::WireFormat& m_format;
-    handsim::LineFormat m_lines;
-    std::ofstream* m_record;
-    handsim::FrameStamps m_stamps;
+    handsim::Server& service_;
+    handsim::WireFormat& format_;
+    handsim::LineFormat lines_;
+    std::ofstream* record_;
+    handsim::FrameStamps stamps_;
 };
 
 // Serves clients until the given moment; false when asked to stop.
@@ -88,17 +88,17 @@ bool waitUntil(handsim::Server& service, Clock::time_point due) {
 class FinalGreeting {
 public:
     FinalGreeting(handsim::Server& service, std::function<std::vector<std::string>()> now)
-        : m_service(service), m_now(std::move(now)) {
-        m_service.setGreeting(m_now);
+        : service_(service), now_(std::move(now)) {
+        service_.setGreeting(now_);
     }
     ~FinalGreeting() {
-        const std::vector<std::string> lines = m_now();
-        m_service.setGreeting([lines] { return lines; });
+        const std::vector<std::string> lines = now_();
+        service_.setGreeting([lines] { return lines; });
     }
 
 private:
-    handsim::Server& m_service;
-    std::function<std::vector<std::string>()> m_now;
+    handsim::Server& service_;
+    std::function<std::vector<std::string>()> now_;
 };
 
 // Serves until the first client connects: frames nobody sees would be wasted on a script.

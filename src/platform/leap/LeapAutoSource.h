@@ -44,20 +44,20 @@ private:
     void startWebSocket();
     Sink tagged(const Sink& sink, int origin) const;
 
-    std::string m_path;
-    QUrl m_url;
-    Sinks m_sinks;
-    std::unique_ptr<FrameSource> m_socket;
-    std::unique_ptr<FrameSource> m_webSocket;
+    std::string path_;
+    QUrl url_;
+    Sinks sinks_;
+    std::unique_ptr<FrameSource> socket_;
+    std::unique_ptr<FrameSource> webSocket_;
     // Ids of the live sources' events (0: none); each new source gets a new one, so that events a
     // closed source left in the queue count for nothing.
-    int m_socketId = 0;
-    int m_webSocketId = 0;
-    int m_nextId = 1;
-    int m_taken = 0;
+    int socketId_ = 0;
+    int webSocketId_ = 0;
+    int nextId_ = 1;
+    int taken_ = 0;
     // A source is closed from the event loop, never inside a call that may have come from it.
-    std::vector<std::unique_ptr<FrameSource>> m_closed;
-    QObject m_context;
+    std::vector<std::unique_ptr<FrameSource>> closed_;
+    QObject context_;
 };
 
 }  // namespace detail

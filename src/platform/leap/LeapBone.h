@@ -10,24 +10,24 @@ public:
 
     Bone() = default;
     Bone(Type type, const Vector& prevJoint, const Vector& nextJoint, float width)
-        : m_type(type), m_prev(prevJoint), m_next(nextJoint), m_width(width), m_valid(true) {}
+        : type_(type), prev_(prevJoint), next_(nextJoint), width_(width), valid_(true) {}
 
-    bool isValid() const { return m_valid; }
-    Type type() const { return m_type; }
-    Vector prevJoint() const { return m_prev; }
+    bool isValid() const { return valid_; }
+    Type type() const { return type_; }
+    Vector prevJoint() const { return prev_; }
     // The end away from the palm; of the distal bone, the fingertip.
-    Vector nextJoint() const { return m_next; }
-    Vector center() const { return (m_prev + m_next) * 0.5f; }
-    Vector direction() const { return (m_next - m_prev).normalized(); }
-    float length() const { return m_prev.distanceTo(m_next); }
-    float width() const { return m_width; }
+    Vector nextJoint() const { return next_; }
+    Vector center() const { return (prev_ + next_) * 0.5f; }
+    Vector direction() const { return (next_ - prev_).normalized(); }
+    float length() const { return prev_.distanceTo(next_); }
+    float width() const { return width_; }
 
 private:
-    Type m_type = TYPE_METACARPAL;
-    Vector m_prev;
-    Vector m_next;
-    float m_width = 0.0f;
-    bool m_valid = false;
+    Type type_ = TYPE_METACARPAL;
+    Vector prev_;
+    Vector next_;
+    float width_ = 0.0f;
+    bool valid_ = false;
 };
 
 }  // namespace Leap

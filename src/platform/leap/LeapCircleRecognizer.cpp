@@ -91,11 +91,11 @@ struct Moments {
 
 }  // namespace
 
-void CircleRecognizer::reset() { m_tracks.clear(); }
+void CircleRecognizer::reset() { tracks_.clear(); }
 
 size_t CircleRecognizer::pathLength(int handId) const {
-    const auto it = m_tracks.find(handId);
-    return it == m_tracks.end() ? 0 : it->second.samples.size();
+    const auto it = tracks_.find(handId);
+    return it == tracks_.end() ? 0 : it->second.samples.size();
 }
 
 void CircleRecognizer::append(Track& track, const Sample& sample) {
@@ -315,7 +315,7 @@ bool CircleRecognizer::tryStart(Track& track, int64_t now) {
         if (!fit[k] || !fitWindow(s, first[k], f) || f.swept < START_TURNS * kTwoPi) continue;
         track.active = true;
         track.started = false;
-        track.id = m_nextId++;
+        track.id = nextId_++;
         track.start = s[first[k]].t;
         track.fit = f;
         track.angle = f.swept;
@@ -359,15 +359,15 @@ bool CircleRecognizer::advance(Track& track, const Sample& s) {
 void CircleRecognizer::update(const std::vector<HandData>& hands, int64_t now, std::vector<GestureData>& out) {
     out.clear();
     // Tracks are updated where they are; those of hands gone from the frame are dropped at the end.
-    m_seen.clear();
+    seen_.clear();
     for (size_t h = 0; h < hands.size(); ++h) {
         const RawHand& hand = hands[h].raw;
         int indexPos = -1;
         for (int f = 0; f < 5; ++f)
             if (hand.fingers[static_cast<size_t>(f)].type == 1) indexPos = f;
         if (indexPos < 0) continue;
-        m_seen.push_back(hand.id);
-        Track& track = m_tracks[hand.id];
+        seen_.push_back(hand.id);
+        Track& track = tracks_[hand.id];
         const Vector tip = hand.fingers[static_cast<size_t>(indexPos)].joints[4];
         const Sample sample{now, tip, tip.distanceTo(hand.palmPosition), Sums{}};
         if (!track.samples.empty() && now <= track.samples.back().t)
@@ -409,9 +409,9 @@ void CircleRecognizer::update(const std::vector<HandData>& hands, int64_t now, s
             }
         }
     }
-    for (auto it = m_tracks.begin(); it != m_tracks.end();) {
-        if (std::find(m_seen.begin(), m_seen.end(), it->first) == m_seen.end())
-            it = m_tracks.erase(it);
+    for (auto it = tracks_.begin(); it != tracks_.end();) {
+        if (std::find(seen_.begin(), seen_.end(), it->first) == seen_.end())
+            it = tracks_.erase(it);
         else
             ++it;
     }

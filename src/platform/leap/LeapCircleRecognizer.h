@@ -85,9 +85,9 @@ private:
     // false when the circle ends with this sample.
     bool advance(Track& track, const Sample& s);
 
-    std::map<int, Track> m_tracks;
-    std::vector<int> m_seen;  // hands of the current frame, kept to save an allocation per frame
-    int m_nextId = 1;
+    std::map<int, Track> tracks_;
+    std::vector<int> seen_;  // hands of the current frame, kept to save an allocation per frame
+    int nextId_ = 1;
 };
 
 }  // namespace detail

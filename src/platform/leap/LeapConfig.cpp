@@ -11,10 +11,10 @@ struct ConfigData {
 };
 }  // namespace detail
 
-Config::Config() : m_data(std::make_shared<detail::ConfigData>()) {}
+Config::Config() : data_(std::make_shared<detail::ConfigData>()) {}
 
 bool Config::getBool(std::string_view key) const {
-    return key == "interaction_box_auto" && m_data->interactionBoxAuto.load(std::memory_order_relaxed);
+    return key == "interaction_box_auto" && data_->interactionBoxAuto.load(std::memory_order_relaxed);
 }
 
 bool Config::isKnownKey(const std::string& key) { return key == "interaction_box_auto"; }
@@ -22,7 +22,7 @@ bool Config::isKnownKey(const std::string& key) { return key == "interaction_box
 bool Config::setBool(const std::string& key, bool value) {
     // Keys nobody reads are not kept.
     if (!isKnownKey(key)) return false;
-    m_data->interactionBoxAuto.store(value, std::memory_order_relaxed);
+    data_->interactionBoxAuto.store(value, std::memory_order_relaxed);
     return true;
 }
 

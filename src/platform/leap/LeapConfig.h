@@ -25,8 +25,8 @@ public:
 
 private:
     friend class Controller;
-    explicit Config(std::shared_ptr<detail::ConfigData> data) : m_data(std::move(data)) {}
-    std::shared_ptr<detail::ConfigData> m_data;
+    explicit Config(std::shared_ptr<detail::ConfigData> data) : data_(std::move(data)) {}
+    std::shared_ptr<detail::ConfigData> data_;
 };
 
 }  // namespace Leap

@@ -14,32 +14,31 @@ Controller::Controller(const std::string& socketPath)
     : Controller(socketPath.empty() ? TrackingSource{}
                                     : TrackingSource{TrackingSource::Kind::ServiceSocket, socketPath}) {}
 
-Controller::Controller(const TrackingSource& source)
-    : m_impl(std::make_unique<detail::ControllerImpl>(*this, source)) {}
+Controller::Controller(const TrackingSource& source) : impl_(std::make_unique<detail::ControllerImpl>(*this, source)) {}
 
 Controller::~Controller() = default;
 
-bool Controller::addListener(Listener& listener) { return m_impl->addListener(listener); }
+bool Controller::addListener(Listener& listener) { return impl_->addListener(listener); }
 
-bool Controller::removeListener(Listener& listener) { return m_impl->removeListener(listener); }
+bool Controller::removeListener(Listener& listener) { return impl_->removeListener(listener); }
 
-Frame Controller::frame(int history) const { return m_impl->frame(history); }
+Frame Controller::frame(int history) const { return impl_->frame(history); }
 
-Config Controller::config() const { return m_impl->config(); }
+Config Controller::config() const { return impl_->config(); }
 
-DeviceList Controller::devices() const { return m_impl->devices(); }
+DeviceList Controller::devices() const { return impl_->devices(); }
 
-bool Controller::isConnected() const { return m_impl->isConnected(); }
+bool Controller::isConnected() const { return impl_->isConnected(); }
 
-bool Controller::isServiceConnected() const { return m_impl->isServiceConnected(); }
+bool Controller::isServiceConnected() const { return impl_->isServiceConnected(); }
 
-int Controller::policyFlags() const { return m_impl->policyFlags(); }
+int Controller::policyFlags() const { return impl_->policyFlags(); }
 
-void Controller::setPolicyFlags(int flags) const { m_impl->setPolicyFlags(flags); }
+void Controller::setPolicyFlags(int flags) const { impl_->setPolicyFlags(flags); }
 
-void Controller::enableGesture(Gesture::Type type, bool enable) const { m_impl->enableGesture(type, enable); }
+void Controller::enableGesture(Gesture::Type type, bool enable) const { impl_->enableGesture(type, enable); }
 
-bool Controller::isGestureEnabled(Gesture::Type type) const { return m_impl->isGestureEnabled(type); }
+bool Controller::isGestureEnabled(Gesture::Type type) const { return impl_->isGestureEnabled(type); }
 
 std::string Controller::servicePath() {
     const char* xdg = std::getenv("XDG_RUNTIME_DIR");

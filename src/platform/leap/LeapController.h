@@ -64,7 +64,7 @@ public:
 
 private:
     friend class TestDriver;
-    std::unique_ptr<detail::ControllerImpl> m_impl;
+    std::unique_ptr<detail::ControllerImpl> impl_;
 };
 
 }  // namespace Leap

@@ -16,11 +16,11 @@
 namespace Leap {
 namespace detail {
 
-ControllerImpl::ControllerImpl(Controller& owner, const TrackingSource& source) : m_owner(owner) {
-    m_thread.setObjectName(QStringLiteral("LeapCallbacks"));
-    m_dispatcher = new QObject;
-    m_dispatcher->moveToThread(&m_thread);
-    m_thread.start();
+ControllerImpl::ControllerImpl(Controller& owner, const TrackingSource& source) : owner_(owner) {
+    thread_.setObjectName(QStringLiteral("LeapCallbacks"));
+    dispatcher_ = new QObject;
+    dispatcher_->moveToThread(&thread_);
+    thread_.start();
     if (source.kind == TrackingSource::Kind::Automatic)
         logInfo("looking for hands at unix:" + source.address + " and " + source.url);
     else if (source.kind != TrackingSource::Kind::None)
@@ -29,36 +29,36 @@ ControllerImpl::ControllerImpl(Controller& owner, const TrackingSource& source) 
     case TrackingSource::Kind::ServiceSocket:
         // The socket is read on the callback thread itself: a frame wakes one thread, not two.
         runBlocking([this, source] {
-            m_source = std::make_unique<ServiceClient>(
+            source_ = std::make_unique<ServiceClient>(
                 source.address, [this](ServiceEvent&& ev) { post(std::move(ev), true, false); },
-                [this] { drainRead(); }, m_busySince, [this](ServiceEvent&& ev) { post(std::move(ev)); });
+                [this] { drainRead(); }, busySince_, [this](ServiceEvent&& ev) { post(std::move(ev)); });
         });
         break;
     case TrackingSource::Kind::WebSocket:
-        m_source = std::make_unique<WebSocketSource>(QUrl(QString::fromStdString(source.address)),
-                                                     [this](ServiceEvent&& ev) { post(std::move(ev)); });
+        source_ = std::make_unique<WebSocketSource>(QUrl(QString::fromStdString(source.address)),
+                                                    [this](ServiceEvent&& ev) { post(std::move(ev)); });
         break;
     case TrackingSource::Kind::Automatic:
         runBlocking([this, source] {
             AutoSource::Sinks sinks{
-                [this](ServiceEvent&& ev) { post(std::move(ev), true, false); }, [this] { drainRead(); }, &m_busySince,
+                [this](ServiceEvent&& ev) { post(std::move(ev), true, false); }, [this] { drainRead(); }, &busySince_,
                 [this](ServiceEvent&& ev) { post(std::move(ev)); }, [this](ServiceEvent&& ev) { post(std::move(ev)); }};
             auto a = std::make_unique<AutoSource>(source.address, QUrl(QString::fromStdString(source.url)),
                                                   std::move(sinks));
-            m_auto = a.get();
-            m_source = std::move(a);
-            m_auto->start();
+            auto_ = a.get();
+            source_ = std::move(a);
+            auto_->start();
         });
         break;
     case TrackingSource::Kind::None:
         break;
     }
-    if (m_source)
+    if (source_)
         runBlocking([this] {
-            m_stallTimer = new QTimer(m_dispatcher);
-            m_stallTimer->setInterval(STALL_MS / 4);
-            QObject::connect(m_stallTimer, &QTimer::timeout, m_dispatcher, [this] { checkStall(); });
-            m_stallTimer->start();
+            stallTimer_ = new QTimer(dispatcher_);
+            stallTimer_->setInterval(STALL_MS / 4);
+            QObject::connect(stallTimer_, &QTimer::timeout, dispatcher_, [this] { checkStall(); });
+            stallTimer_->start();
         });
 }
 
@@ -70,21 +70,21 @@ int64_t steadyNs() {
 }  // namespace
 
 void ControllerImpl::checkStall() {
-    if (!m_connected || steadyNs() - m_lastFrameNs < int64_t(STALL_MS) * 1000000) return;
+    if (!connected_ || steadyNs() - lastFrameNs_ < int64_t(STALL_MS) * 1000000) return;
     {
         // Frames still queued behind a long callback are not silence.
-        std::lock_guard<std::mutex> lock(m_queueMutex);
-        if (m_pendingFrames > 0) return;
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        if (pendingFrames_ > 0) return;
     }
     logInfo("no frames from the tracking service for a second: device taken as gone until frames come again");
-    m_stalled = true;
+    stalled_ = true;
     dropConnection();
 }
 
 void ControllerImpl::dropConnection() {
-    m_connected = false;
+    connected_ = false;
     {
-        std::lock_guard<std::mutex> lock(m_stateMutex);
+        std::lock_guard<std::mutex> lock(stateMutex_);
         clearHistory();
     }
     disconnectListeners();
@@ -92,32 +92,32 @@ void ControllerImpl::dropConnection() {
 
 void ControllerImpl::clearHistory() {
     // The ring's slots would keep the frames alive.
-    while (!m_history.empty()) {
-        m_history.front().reset();
-        m_history.pop_front();
+    while (!history_.empty()) {
+        history_.front().reset();
+        history_.pop_front();
     }
 }
 
 ControllerImpl::~ControllerImpl() {
     // The service socket's notifier and timer belong to the callback thread: they go there.
     runBlocking([this] {
-        delete m_stallTimer;
-        m_stallTimer = nullptr;
-        m_auto = nullptr;
-        m_source.reset();
+        delete stallTimer_;
+        stallTimer_ = nullptr;
+        auto_ = nullptr;
+        source_.reset();
     });
     std::vector<Listener*> remaining;
     {
-        std::lock_guard<std::mutex> lock(m_listenerMutex);
-        for (const Entry& e : m_listeners) remaining.push_back(e.listener);
+        std::lock_guard<std::mutex> lock(listenerMutex_);
+        for (const Entry& e : listeners_) remaining.push_back(e.listener);
     }
     for (Listener* l : remaining) removeListener(*l);
-    m_thread.quit();
-    m_thread.wait();
-    delete m_dispatcher;
+    thread_.quit();
+    thread_.wait();
+    delete dispatcher_;
 }
 
-bool ControllerImpl::onCallbackThread() const { return QThread::currentThread() == &m_thread; }
+bool ControllerImpl::onCallbackThread() const { return QThread::currentThread() == &thread_; }
 
 void ControllerImpl::runBlocking(const std::function<void()>& fn) {
     if (onCallbackThread()) {
@@ -127,7 +127,7 @@ void ControllerImpl::runBlocking(const std::function<void()>& fn) {
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> f = done->get_future();
     QMetaObject::invokeMethod(
-        m_dispatcher,
+        dispatcher_,
         [fn, done] {
             fn();
             done->set_value();
@@ -139,24 +139,24 @@ void ControllerImpl::runBlocking(const std::function<void()>& fn) {
 void ControllerImpl::post(ServiceEvent&& ev, bool mayDrop, bool wake) {
     bool schedule = false;
     {
-        std::lock_guard<std::mutex> lock(m_queueMutex);
+        std::lock_guard<std::mutex> lock(queueMutex_);
         if (ev.kind == ServiceEvent::Kind::Frame) {
-            if (mayDrop && m_pendingFrames >= MAX_PENDING_FRAMES) {
+            if (mayDrop && pendingFrames_ >= MAX_PENDING_FRAMES) {
                 size_t oldest = 0;
-                while (oldest < m_queue.size() && m_queue[oldest].kind != ServiceEvent::Kind::Frame) ++oldest;
-                if (oldest < m_queue.size()) {
-                    for (size_t i = oldest; i + 1 < m_queue.size(); ++i) std::swap(m_queue[i], m_queue[i + 1]);
-                    m_queue.pop_back();
-                    --m_pendingFrames;
+                while (oldest < queue_.size() && queue_[oldest].kind != ServiceEvent::Kind::Frame) ++oldest;
+                if (oldest < queue_.size()) {
+                    for (size_t i = oldest; i + 1 < queue_.size(); ++i) std::swap(queue_[i], queue_[i + 1]);
+                    queue_.pop_back();
+                    --pendingFrames_;
                 }
-                if (!m_overflowLogged) logInfo("listener too slow: dropping the oldest frames");
-                m_overflowLogged = true;
+                if (!overflowLogged_) logInfo("listener too slow: dropping the oldest frames");
+                overflowLogged_ = true;
             }
-            ++m_pendingFrames;
+            ++pendingFrames_;
         }
-        std::swap(m_queue.extend(), ev);
-        if (wake && !m_drainScheduled) {
-            m_drainScheduled = true;
+        std::swap(queue_.extend(), ev);
+        if (wake && !drainScheduled_) {
+            drainScheduled_ = true;
             schedule = true;
         }
     }
@@ -165,41 +165,41 @@ void ControllerImpl::post(ServiceEvent&& ev, bool mayDrop, bool wake) {
 
 void ControllerImpl::drainRead() {
     // Inside a listener's nested event loop the drain in progress picks these up (or reschedules).
-    if (!m_draining) drain(BATCH);
+    if (!draining_) drain(BATCH);
 }
 
 void ControllerImpl::scheduleDrain() {
     QMetaObject::invokeMethod(
-        m_dispatcher, [this] { drain(BATCH); }, Qt::QueuedConnection);
+        dispatcher_, [this] { drain(BATCH); }, Qt::QueuedConnection);
 }
 
 void ControllerImpl::drain(int limit) {
     // A listener that spins a nested event loop must not get a second callback inside the first.
-    if (m_draining) return;
-    m_draining = true;
-    m_busySince =
+    if (draining_) return;
+    draining_ = true;
+    busySince_ =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
     for (int n = 0; limit < 0 || n < limit; ++n) {
         {
-            std::lock_guard<std::mutex> lock(m_queueMutex);
-            if (m_queue.empty()) {
-                m_overflowLogged = false;
+            std::lock_guard<std::mutex> lock(queueMutex_);
+            if (queue_.empty()) {
+                overflowLogged_ = false;
                 break;
             }
-            std::swap(m_current, m_queue.front());
-            m_queue.pop_front();
-            if (m_current.kind == ServiceEvent::Kind::Frame) --m_pendingFrames;
+            std::swap(current_, queue_.front());
+            queue_.pop_front();
+            if (current_.kind == ServiceEvent::Kind::Frame) --pendingFrames_;
         }
-        handle(m_current);
+        handle(current_);
     }
-    m_busySince = 0;
-    m_draining = false;
+    busySince_ = 0;
+    draining_ = false;
     bool again = false;
     {
-        std::lock_guard<std::mutex> lock(m_queueMutex);
-        again = !m_queue.empty();
-        m_drainScheduled = again;
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        again = !queue_.empty();
+        drainScheduled_ = again;
     }
     // Other work queued for this thread (adding or removing listeners) runs between batches.
     if (again) scheduleDrain();
@@ -210,36 +210,36 @@ void ControllerImpl::sync() {
 }
 
 void ControllerImpl::setDevices(std::vector<Device> devices) {
-    std::lock_guard<std::mutex> lock(m_stateMutex);
-    m_devices = std::move(devices);
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    devices_ = std::move(devices);
 }
 
 void ControllerImpl::handle(ServiceEvent& ev) {
-    if (m_auto && !m_auto->admit(ev)) return;
+    if (auto_ && !auto_->admit(ev)) return;
     switch (ev.kind) {
     case ServiceEvent::Kind::ServiceUp:
-        if (m_serviceConnected) return;
-        m_serviceConnected = true;
+        if (serviceConnected_) return;
+        serviceConnected_ = true;
         deliver(&Listener::onServiceConnect);
         return;
     case ServiceEvent::Kind::ServiceDown: {
-        if (!m_serviceConnected) return;
-        const bool wasConnected = m_connected;
-        m_connected = false;
-        m_stalled = false;
+        if (!serviceConnected_) return;
+        const bool wasConnected = connected_;
+        connected_ = false;
+        stalled_ = false;
         setDevices({});
         {
-            std::lock_guard<std::mutex> lock(m_stateMutex);
+            std::lock_guard<std::mutex> lock(stateMutex_);
             clearHistory();
         }
         if (wasConnected) disconnectListeners();
-        m_serviceConnected = false;
+        serviceConnected_ = false;
         deliver(&Listener::onServiceDisconnect);
         return;
     }
     case ServiceEvent::Kind::Device: {
-        if (!m_serviceConnected) {
-            m_serviceConnected = true;
+        if (!serviceConnected_) {
+            serviceConnected_ = true;
             deliver(&Listener::onServiceConnect);
         }
         const DeviceStatus& d = ev.device;
@@ -247,38 +247,38 @@ void ControllerImpl::handle(ServiceEvent& ev) {
         if (d.attached || d.embedded) devices.emplace_back(d.embedded, d.attached);
         setDevices(std::move(devices));
         deliver(&Listener::onDeviceChange);
-        m_stalled = false;
-        m_nominalFps = d.nominalFps;
-        if (d.attached && !m_connected) {
-            m_builder.reset(d.nominalFps);
-            m_lastFrameNs = steadyNs();
-            m_connected = true;
+        stalled_ = false;
+        nominalFps_ = d.nominalFps;
+        if (d.attached && !connected_) {
+            builder_.reset(d.nominalFps);
+            lastFrameNs_ = steadyNs();
+            connected_ = true;
             connectListeners(nullptr);
-        } else if (!d.attached && m_connected) {
+        } else if (!d.attached && connected_) {
             dropConnection();
         }
         return;
     }
     case ServiceEvent::Kind::Config:
-        m_config.setBool(ev.key, ev.value);  // unknown keys are not kept
+        config_.setBool(ev.key, ev.value);  // unknown keys are not kept
         return;
     case ServiceEvent::Kind::Frame: {
-        m_lastFrameNs = steadyNs();
-        if (m_stalled) {
+        lastFrameNs_ = steadyNs();
+        if (stalled_) {
             logInfo("frames from the tracking service again");
-            m_stalled = false;
-            m_builder.reset(m_nominalFps);
-            m_connected = true;
+            stalled_ = false;
+            builder_.reset(nominalFps_);
+            connected_ = true;
             connectListeners(nullptr);
         }
-        if (!m_connected || !(m_policy & Controller::POLICY_BACKGROUND_FRAMES)) return;
-        FrameRef f = m_builder.build(ev.frame, m_config.getBool("interaction_box_auto"), m_circles);
+        if (!connected_ || !(policy_ & Controller::POLICY_BACKGROUND_FRAMES)) return;
+        FrameRef f = builder_.build(ev.frame, config_.getBool("interaction_box_auto"), circles_);
         {
-            std::lock_guard<std::mutex> lock(m_stateMutex);
-            m_history.extend() = std::move(f);
-            while (m_history.size() > static_cast<size_t>(HISTORY)) {
-                m_history.front().reset();
-                m_history.pop_front();
+            std::lock_guard<std::mutex> lock(stateMutex_);
+            history_.extend() = std::move(f);
+            while (history_.size() > static_cast<size_t>(HISTORY)) {
+                history_.front().reset();
+                history_.pop_front();
             }
         }
         deliver(&Listener::onFrame);
@@ -288,8 +288,8 @@ void ControllerImpl::handle(ServiceEvent& ev) {
 }
 
 bool ControllerImpl::stillDeliverable(Listener* l, bool requireConnected) {
-    std::lock_guard<std::mutex> lock(m_listenerMutex);
-    for (const Entry& e : m_listeners)
+    std::lock_guard<std::mutex> lock(listenerMutex_);
+    for (const Entry& e : listeners_)
         if (e.listener == l) return e.active && e.ready && (!requireConnected || e.toldConnected);
     return false;
 }
@@ -297,25 +297,25 @@ bool ControllerImpl::stillDeliverable(Listener* l, bool requireConnected) {
 void ControllerImpl::deliver(void (Listener::*callback)(const Controller&)) {
     // The member list, kept for its room, unless a listener's nested event loop delivers meanwhile.
     std::vector<Listener*> nested;
-    std::vector<Listener*>& snapshot = m_delivering++ == 0 ? m_snapshot : nested;
+    std::vector<Listener*>& snapshot = delivering_++ == 0 ? snapshot_ : nested;
     snapshot.clear();
     {
-        std::lock_guard<std::mutex> lock(m_listenerMutex);
-        for (const Entry& e : m_listeners)
+        std::lock_guard<std::mutex> lock(listenerMutex_);
+        for (const Entry& e : listeners_)
             if (e.active && e.ready) snapshot.push_back(e.listener);
     }
     // Frames go only to listeners that were told the device is connected.
     const bool needsConnect = callback == &Listener::onFrame;
     for (Listener* l : snapshot)
-        if (stillDeliverable(l, needsConnect)) (l->*callback)(m_owner);
-    --m_delivering;
+        if (stillDeliverable(l, needsConnect)) (l->*callback)(owner_);
+    --delivering_;
 }
 
 void ControllerImpl::connectListeners(Listener* only) {
     std::vector<Listener*> targets;
     {
-        std::lock_guard<std::mutex> lock(m_listenerMutex);
-        for (Entry& e : m_listeners) {
+        std::lock_guard<std::mutex> lock(listenerMutex_);
+        for (Entry& e : listeners_) {
             if (e.active && e.ready && !e.toldConnected && (!only || e.listener == only)) {
                 e.toldConnected = true;
                 targets.push_back(e.listener);
@@ -323,14 +323,14 @@ void ControllerImpl::connectListeners(Listener* only) {
         }
     }
     for (Listener* l : targets)
-        if (stillDeliverable(l, true)) l->onConnect(m_owner);
+        if (stillDeliverable(l, true)) l->onConnect(owner_);
 }
 
 void ControllerImpl::disconnectListeners() {
     std::vector<Listener*> targets;
     {
-        std::lock_guard<std::mutex> lock(m_listenerMutex);
-        for (Entry& e : m_listeners) {
+        std::lock_guard<std::mutex> lock(listenerMutex_);
+        for (Entry& e : listeners_) {
             if (e.active && e.ready && e.toldConnected) {
                 e.toldConnected = false;
                 targets.push_back(e.listener);
@@ -338,45 +338,45 @@ void ControllerImpl::disconnectListeners() {
         }
     }
     for (Listener* l : targets)
-        if (stillDeliverable(l, false)) l->onDisconnect(m_owner);
+        if (stillDeliverable(l, false)) l->onDisconnect(owner_);
 }
 
 bool ControllerImpl::addListener(Listener& listener) {
     {
-        std::lock_guard<std::mutex> lock(m_listenerMutex);
-        for (const Entry& e : m_listeners)
+        std::lock_guard<std::mutex> lock(listenerMutex_);
+        for (const Entry& e : listeners_)
             if (e.listener == &listener) return false;
-        m_listeners.push_back(Entry{&listener, true, false, false});
+        listeners_.push_back(Entry{&listener, true, false, false});
     }
     runBlocking([this, &listener] {
-        listener.onInit(m_owner);
+        listener.onInit(owner_);
         {
-            std::lock_guard<std::mutex> lock(m_listenerMutex);
-            for (Entry& e : m_listeners)
+            std::lock_guard<std::mutex> lock(listenerMutex_);
+            for (Entry& e : listeners_)
                 if (e.listener == &listener) e.ready = true;
         }
         // A device already connected is announced before the next frame.
-        if (m_connected) connectListeners(&listener);
+        if (connected_) connectListeners(&listener);
     });
     return true;
 }
 
 void ControllerImpl::doRemove(Listener& listener) {
     {
-        std::lock_guard<std::mutex> lock(m_listenerMutex);
-        m_listeners.erase(std::remove_if(m_listeners.begin(), m_listeners.end(),
-                                         [&](const Entry& e) { return e.listener == &listener; }),
-                          m_listeners.end());
+        std::lock_guard<std::mutex> lock(listenerMutex_);
+        listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
+                                        [&](const Entry& e) { return e.listener == &listener; }),
+                         listeners_.end());
     }
-    listener.onExit(m_owner);
+    listener.onExit(owner_);
 }
 
 bool ControllerImpl::removeListener(Listener& listener) {
     {
-        std::lock_guard<std::mutex> lock(m_listenerMutex);
-        auto it = std::find_if(m_listeners.begin(), m_listeners.end(),
+        std::lock_guard<std::mutex> lock(listenerMutex_);
+        auto it = std::find_if(listeners_.begin(), listeners_.end(),
                                [&](const Entry& e) { return e.listener == &listener && e.active; });
-        if (it == m_listeners.end()) return false;
+        if (it == listeners_.end()) return false;
         it->active = false;
     }
     runBlocking([this, &listener] { doRemove(listener); });
@@ -384,21 +384,21 @@ bool ControllerImpl::removeListener(Listener& listener) {
 }
 
 Frame ControllerImpl::frame(int history) const {
-    std::lock_guard<std::mutex> lock(m_stateMutex);
-    if (history < 0 || history >= static_cast<int>(m_history.size())) return Frame();
-    return Frame(m_history[m_history.size() - 1 - static_cast<size_t>(history)]);
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    if (history < 0 || history >= static_cast<int>(history_.size())) return Frame();
+    return Frame(history_[history_.size() - 1 - static_cast<size_t>(history)]);
 }
 
 DeviceList ControllerImpl::devices() const {
-    std::lock_guard<std::mutex> lock(m_stateMutex);
-    return DeviceList(m_devices);
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    return DeviceList(devices_);
 }
 
 void ControllerImpl::enableGesture(Gesture::Type type, bool enable) {
-    if (type == Gesture::TYPE_CIRCLE) m_circles = enable;
+    if (type == Gesture::TYPE_CIRCLE) circles_ = enable;
 }
 
-bool ControllerImpl::isGestureEnabled(Gesture::Type type) const { return type == Gesture::TYPE_CIRCLE && m_circles; }
+bool ControllerImpl::isGestureEnabled(Gesture::Type type) const { return type == Gesture::TYPE_CIRCLE && circles_; }
 
 }  // namespace detail
 }  // namespace Leap

@@ -49,11 +49,11 @@ public:
 
     Frame frame(int history) const;
     DeviceList devices() const;
-    Config config() const { return m_config; }
-    bool isConnected() const { return m_connected; }
-    bool isServiceConnected() const { return m_serviceConnected; }
-    int policyFlags() const { return m_policy; }
-    void setPolicyFlags(int flags) { m_policy = flags; }
+    Config config() const { return config_; }
+    bool isConnected() const { return connected_; }
+    bool isServiceConnected() const { return serviceConnected_; }
+    int policyFlags() const { return policy_; }
+    void setPolicyFlags(int flags) { policy_ = flags; }
     void enableGesture(Gesture::Type type, bool enable);
     bool isGestureEnabled(Gesture::Type type) const;
 
@@ -79,47 +79,47 @@ private:
     bool stillDeliverable(Listener* l, bool requireConnected);
     void doRemove(Listener& listener);
     void checkStall();
-    // With m_stateMutex held.
+    // With stateMutex_ held.
     void clearHistory();
     void dropConnection();
 
-    Controller& m_owner;
-    Config m_config;
-    std::atomic<bool> m_connected{false};
-    std::atomic<bool> m_serviceConnected{false};
-    std::atomic<int> m_policy{0};
-    std::atomic<bool> m_circles{false};
+    Controller& owner_;
+    Config config_;
+    std::atomic<bool> connected_{false};
+    std::atomic<bool> serviceConnected_{false};
+    std::atomic<int> policy_{0};
+    std::atomic<bool> circles_{false};
 
-    mutable std::mutex m_stateMutex;
-    Ring<FrameRef> m_history;  // oldest first
-    std::vector<Device> m_devices;
+    mutable std::mutex stateMutex_;
+    Ring<FrameRef> history_;  // oldest first
+    std::vector<Device> devices_;
 
-    std::mutex m_listenerMutex;
-    std::vector<Entry> m_listeners;
+    std::mutex listenerMutex_;
+    std::vector<Entry> listeners_;
 
-    std::mutex m_queueMutex;
+    std::mutex queueMutex_;
     // Events trade places with the queue's slots on the way in and out: a frame's hand list goes
     // round between source, queue and callback thread instead of being allocated anew.
-    Ring<ServiceEvent> m_queue;
-    ServiceEvent m_current;  // callback thread only: the event being handled
-    size_t m_pendingFrames = 0;
-    bool m_drainScheduled = false;
-    bool m_overflowLogged = false;
-    bool m_draining = false;            // callback thread only
-    std::vector<Listener*> m_snapshot;  // callback thread only: the listeners a callback goes to
-    int m_delivering = 0;
-    std::atomic<int64_t> m_busySince{0};  // steady-clock ns since the drain in progress began, else 0
+    Ring<ServiceEvent> queue_;
+    ServiceEvent current_;  // callback thread only: the event being handled
+    size_t pendingFrames_ = 0;
+    bool drainScheduled_ = false;
+    bool overflowLogged_ = false;
+    bool draining_ = false;            // callback thread only
+    std::vector<Listener*> snapshot_;  // callback thread only: the listeners a callback goes to
+    int delivering_ = 0;
+    std::atomic<int64_t> busySince_{0};  // steady-clock ns since the drain in progress began, else 0
 
-    FrameBuilder m_builder;  // callback thread only
+    FrameBuilder builder_;  // callback thread only
     // Callback thread only: the stall watch over a real source's frames.
-    QTimer* m_stallTimer = nullptr;
-    int64_t m_lastFrameNs = 0;
-    bool m_stalled = false;
-    float m_nominalFps = 0.0f;
-    QThread m_thread;
-    QObject* m_dispatcher = nullptr;
-    std::unique_ptr<FrameSource> m_source;
-    AutoSource* m_auto = nullptr;  // m_source when it is "auto"; callback thread only
+    QTimer* stallTimer_ = nullptr;
+    int64_t lastFrameNs_ = 0;
+    bool stalled_ = false;
+    float nominalFps_ = 0.0f;
+    QThread thread_;
+    QObject* dispatcher_ = nullptr;
+    std::unique_ptr<FrameSource> source_;
+    AutoSource* auto_ = nullptr;  // source_ when it is "auto"; callback thread only
 };
 
 }  // namespace detail

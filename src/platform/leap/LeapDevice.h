@@ -5,17 +5,17 @@ namespace Leap {
 class Device {
 public:
     Device() = default;
-    Device(bool embedded, bool streaming) : m_valid(true), m_embedded(embedded), m_streaming(streaming) {}
+    Device(bool embedded, bool streaming) : valid_(true), embedded_(embedded), streaming_(streaming) {}
 
-    bool isValid() const { return m_valid; }
+    bool isValid() const { return valid_; }
     // Built into the computer (and switched on or off by the user) rather than plugged in.
-    bool isEmbedded() const { return m_embedded; }
-    bool isStreaming() const { return m_streaming; }
+    bool isEmbedded() const { return embedded_; }
+    bool isStreaming() const { return streaming_; }
 
 private:
-    bool m_valid = false;
-    bool m_embedded = false;
-    bool m_streaming = false;
+    bool valid_ = false;
+    bool embedded_ = false;
+    bool streaming_ = false;
 };
 
 }  // namespace Leap

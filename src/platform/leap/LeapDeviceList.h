@@ -9,12 +9,12 @@ namespace Leap {
 class DeviceList {
 public:
     DeviceList() = default;
-    explicit DeviceList(std::vector<Device> devices) : m_devices(std::move(devices)) {}
+    explicit DeviceList(std::vector<Device> devices) : devices_(std::move(devices)) {}
 
-    int count() const { return static_cast<int>(m_devices.size()); }
-    bool isEmpty() const { return m_devices.empty(); }
+    int count() const { return static_cast<int>(devices_.size()); }
+    bool isEmpty() const { return devices_.empty(); }
     Device operator[](int index) const {
-        return index >= 0 && index < count() ? m_devices[static_cast<size_t>(index)] : Device();
+        return index >= 0 && index < count() ? devices_[static_cast<size_t>(index)] : Device();
     }
 
     using const_iterator = detail::ListIterator<DeviceList, Device>;
@@ -22,7 +22,7 @@ public:
     const_iterator end() const { return const_iterator(*this, count()); }
 
 private:
-    std::vector<Device> m_devices;
+    std::vector<Device> devices_;
 };
 
 }  // namespace Leap

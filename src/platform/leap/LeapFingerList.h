@@ -8,12 +8,12 @@ class FingerList {
 public:
     FingerList() = default;
 
-    int count() const { return m_frame && m_frame->hand(m_hand) ? 5 : 0; }
+    int count() const { return frame_ && frame_->hand(hand_) ? 5 : 0; }
     bool isEmpty() const { return count() == 0; }
     // Out of range gives an invalid finger.
     Finger operator[](int index) const {
         if (index < 0 || index >= count()) return Finger();
-        return Finger(m_frame, m_hand, index);
+        return Finger(frame_, hand_, index);
     }
 
     using const_iterator = detail::ListIterator<FingerList, Finger>;
@@ -22,9 +22,9 @@ public:
 
 private:
     friend class Hand;
-    FingerList(detail::FrameRef frame, int hand) : m_frame(std::move(frame)), m_hand(hand) {}
-    detail::FrameRef m_frame;
-    int m_hand = -1;
+    FingerList(detail::FrameRef frame, int hand) : frame_(std::move(frame)), hand_(hand) {}
+    detail::FrameRef frame_;
+    int hand_ = -1;
 };
 
 }  // namespace Leap

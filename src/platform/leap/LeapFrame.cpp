@@ -4,12 +4,12 @@
 
 namespace Leap {
 
-int64_t Frame::id() const { return m_frame ? m_frame->id : -1; }
+int64_t Frame::id() const { return frame_ ? frame_->id : -1; }
 
-int64_t Frame::timestamp() const { return m_frame ? m_frame->timestamp : 0; }
+int64_t Frame::timestamp() const { return frame_ ? frame_->timestamp : 0; }
 
-InteractionBox Frame::interactionBox() const { return m_frame ? m_frame->box : InteractionBox(); }
+InteractionBox Frame::interactionBox() const { return frame_ ? frame_->box : InteractionBox(); }
 
-float Frame::currentFramesPerSecond() const { return m_frame ? m_frame->fps : 0.0f; }
+float Frame::currentFramesPerSecond() const { return frame_ ? frame_->fps : 0.0f; }
 
 }  // namespace Leap

@@ -16,12 +16,12 @@ public:
     // An invalid frame: what frame(n) gives for a frame no longer kept.
     Frame() = default;
 
-    bool isValid() const { return m_frame != nullptr; }
+    bool isValid() const { return frame_ != nullptr; }
     int64_t id() const;
     // Microseconds on the service's clock.
     int64_t timestamp() const;
-    HandList hands() const { return HandList(m_frame); }
-    GestureList gestures() const { return GestureList(m_frame); }
+    HandList hands() const { return HandList(frame_); }
+    GestureList gestures() const { return GestureList(frame_); }
     InteractionBox interactionBox() const;
     float currentFramesPerSecond() const;
 
@@ -31,8 +31,8 @@ private:
     friend class TestDriver;
     friend struct detail::FrameData;
     friend class detail::ControllerImpl;
-    explicit Frame(detail::FrameRef frame) : m_frame(std::move(frame)) {}
-    detail::FrameRef m_frame;
+    explicit Frame(detail::FrameRef frame) : frame_(std::move(frame)) {}
+    detail::FrameRef frame_;
 };
 
 }  // namespace Leap

@@ -32,11 +32,11 @@ public:
     FrameRef build(const RawFrame& raw, bool autoBox, bool circles);
 
 private:
-    int64_t m_nextId = 1;
-    bool m_haveLast = false;
-    int64_t m_lastTimestamp = 0;
-    float m_nominalFps = 120.0f;
-    float m_fps = 120.0f;
+    int64_t nextId_ = 1;
+    bool haveLast_ = false;
+    int64_t lastTimestamp_ = 0;
+    float nominalFps_ = 120.0f;
+    float fps_ = 120.0f;
     struct Track {
         PalmStabilizer stabilizer;
         int frames = 0;
@@ -44,11 +44,11 @@ private:
         Vector smoothedVelocity;
     };
     // By hand id; the hands of the frame before, and this frame's while it is built (kept for its room).
-    std::vector<std::pair<int, Track>> m_tracks;
-    std::vector<std::pair<int, Track>> m_live;
-    std::shared_ptr<FramePool> m_pool = FramePool::create();
-    CircleRecognizer m_circles;
-    float m_autoCenterY = InteractionBox::DEFAULT_CENTER_Y;
+    std::vector<std::pair<int, Track>> tracks_;
+    std::vector<std::pair<int, Track>> live_;
+    std::shared_ptr<FramePool> pool_ = FramePool::create();
+    CircleRecognizer circles_;
+    float autoCenterY_ = InteractionBox::DEFAULT_CENTER_Y;
 };
 
 }  // namespace detail

@@ -12,18 +12,18 @@ using FrameRef = std::shared_ptr<const FrameData>;
 template <typename List, typename Item>
 class ListIterator {
 public:
-    ListIterator(const List& list, int index) : m_list(&list), m_index(index) {}
-    Item operator*() const { return (*m_list)[m_index]; }
+    ListIterator(const List& list, int index) : list_(&list), index_(index) {}
+    Item operator*() const { return (*list_)[index_]; }
     ListIterator& operator++() {
-        ++m_index;
+        ++index_;
         return *this;
     }
-    bool operator==(const ListIterator& o) const { return m_index == o.m_index; }
-    bool operator!=(const ListIterator& o) const { return m_index != o.m_index; }
+    bool operator==(const ListIterator& o) const { return index_ == o.index_; }
+    bool operator!=(const ListIterator& o) const { return index_ != o.index_; }
 
 private:
-    const List* m_list;
-    int m_index;
+    const List* list_;
+    int index_;
 };
 }  // namespace detail
 }  // namespace Leap

@@ -4,14 +4,14 @@
 
 namespace Leap {
 
-bool Gesture::isValid() const { return m_frame && m_frame->gesture(m_index); }
+bool Gesture::isValid() const { return frame_ && frame_->gesture(index_); }
 
-Gesture::Type Gesture::type() const { return isValid() ? m_frame->gesture(m_index)->type : TYPE_INVALID; }
+Gesture::Type Gesture::type() const { return isValid() ? frame_->gesture(index_)->type : TYPE_INVALID; }
 
-Gesture::State Gesture::state() const { return isValid() ? m_frame->gesture(m_index)->state : STATE_INVALID; }
+Gesture::State Gesture::state() const { return isValid() ? frame_->gesture(index_)->state : STATE_INVALID; }
 
-int Gesture::id() const { return isValid() ? m_frame->gesture(m_index)->id : -1; }
+int Gesture::id() const { return isValid() ? frame_->gesture(index_)->id : -1; }
 
-int64_t Gesture::duration() const { return isValid() ? m_frame->gesture(m_index)->duration : 0; }
+int64_t Gesture::duration() const { return isValid() ? frame_->gesture(index_)->duration : 0; }
 
 }  // namespace Leap

@@ -22,9 +22,9 @@ public:
 
 protected:
     friend class GestureList;
-    Gesture(detail::FrameRef frame, int index) : m_frame(std::move(frame)), m_index(index) {}
-    detail::FrameRef m_frame;
-    int m_index = -1;
+    Gesture(detail::FrameRef frame, int index) : frame_(std::move(frame)), index_(index) {}
+    detail::FrameRef frame_;
+    int index_ = -1;
 };
 
 }  // namespace Leap

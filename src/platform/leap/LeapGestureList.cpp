@@ -4,11 +4,11 @@
 
 namespace Leap {
 
-int GestureList::count() const { return m_frame ? static_cast<int>(m_frame->gestures.size()) : 0; }
+int GestureList::count() const { return frame_ ? static_cast<int>(frame_->gestures.size()) : 0; }
 
 Gesture GestureList::operator[](int index) const {
     if (index < 0 || index >= count()) return Gesture();
-    return Gesture(m_frame, index);
+    return Gesture(frame_, index);
 }
 
 }  // namespace Leap

@@ -17,8 +17,8 @@ public:
 
 private:
     friend class Frame;
-    explicit GestureList(detail::FrameRef frame) : m_frame(std::move(frame)) {}
-    detail::FrameRef m_frame;
+    explicit GestureList(detail::FrameRef frame) : frame_(std::move(frame)) {}
+    detail::FrameRef frame_;
 };
 
 }  // namespace Leap

@@ -14,34 +14,34 @@ namespace {
 constexpr float kHalfProbabilitySpeed = 3.0f;
 }  // namespace
 
-bool Hand::isValid() const { return m_frame && m_frame->hand(m_index); }
+bool Hand::isValid() const { return frame_ && frame_->hand(index_); }
 
-int Hand::id() const { return isValid() ? m_frame->hand(m_index)->raw.id : -1; }
+int Hand::id() const { return isValid() ? frame_->hand(index_)->raw.id : -1; }
 
-FingerList Hand::fingers() const { return isValid() ? FingerList(m_frame, m_index) : FingerList(); }
+FingerList Hand::fingers() const { return isValid() ? FingerList(frame_, index_) : FingerList(); }
 
-Vector Hand::direction() const { return isValid() ? m_frame->hand(m_index)->raw.direction : Vector(); }
+Vector Hand::direction() const { return isValid() ? frame_->hand(index_)->raw.direction : Vector(); }
 
-Vector Hand::palmNormal() const { return isValid() ? m_frame->hand(m_index)->raw.palmNormal : Vector(); }
+Vector Hand::palmNormal() const { return isValid() ? frame_->hand(index_)->raw.palmNormal : Vector(); }
 
-Vector Hand::palmPosition() const { return isValid() ? m_frame->hand(m_index)->raw.palmPosition : Vector(); }
+Vector Hand::palmPosition() const { return isValid() ? frame_->hand(index_)->raw.palmPosition : Vector(); }
 
 Vector Hand::stabilizedPalmPosition() const {
-    return isValid() ? m_frame->hand(m_index)->stabilizedPalmPosition : Vector();
+    return isValid() ? frame_->hand(index_)->stabilizedPalmPosition : Vector();
 }
 
-Vector Hand::palmVelocity() const { return isValid() ? m_frame->hand(m_index)->palmVelocity : Vector(); }
+Vector Hand::palmVelocity() const { return isValid() ? frame_->hand(index_)->palmVelocity : Vector(); }
 
-float Hand::palmWidth() const { return isValid() ? m_frame->hand(m_index)->raw.palmWidth : 0.0f; }
+float Hand::palmWidth() const { return isValid() ? frame_->hand(index_)->raw.palmWidth : 0.0f; }
 
-bool Hand::isRight() const { return isValid() && m_frame->hand(m_index)->raw.isRight; }
+bool Hand::isRight() const { return isValid() && frame_->hand(index_)->raw.isRight; }
 
-bool Hand::isLeft() const { return isValid() && !m_frame->hand(m_index)->raw.isRight; }
+bool Hand::isLeft() const { return isValid() && !frame_->hand(index_)->raw.isRight; }
 
 float Hand::translationProbability(const Frame& sinceFrame) const {
     if (!isValid() || !sinceFrame.isValid()) return 0.0f;
-    const detail::HandData* now = m_frame->hand(m_index);
-    for (const detail::HandData& then : sinceFrame.m_frame->hands) {
+    const detail::HandData* now = frame_->hand(index_);
+    for (const detail::HandData& then : sinceFrame.frame_->hands) {
         if (then.raw.id != now->raw.id) continue;
         const float sq = now->smoothedPalmVelocity.magnitudeSquared();
         if (!std::isfinite(sq)) return 0.0f;

@@ -27,9 +27,9 @@ public:
 
 private:
     friend class HandList;
-    Hand(detail::FrameRef frame, int index) : m_frame(std::move(frame)), m_index(index) {}
-    detail::FrameRef m_frame;
-    int m_index = -1;
+    Hand(detail::FrameRef frame, int index) : frame_(std::move(frame)), index_(index) {}
+    detail::FrameRef frame_;
+    int index_ = -1;
 };
 
 }  // namespace Leap

@@ -4,11 +4,11 @@
 
 namespace Leap {
 
-int HandList::count() const { return m_frame ? static_cast<int>(m_frame->hands.size()) : 0; }
+int HandList::count() const { return frame_ ? static_cast<int>(frame_->hands.size()) : 0; }
 
 Hand HandList::operator[](int index) const {
     if (index < 0 || index >= count()) return Hand();
-    return Hand(m_frame, index);
+    return Hand(frame_, index);
 }
 
 }  // namespace Leap

@@ -14,19 +14,19 @@ public:
 
     InteractionBox() = default;
     InteractionBox(const Vector& center, float width, float height, float depth)
-        : m_center(center), m_width(width), m_height(height), m_depth(depth) {}
+        : center_(center), width_(width), height_(height), depth_(depth) {}
 
-    bool isValid() const { return m_width > 0.0f && m_height > 0.0f && m_depth > 0.0f; }
-    Vector center() const { return m_center; }
-    float width() const { return m_width; }
-    float height() const { return m_height; }
-    float depth() const { return m_depth; }
+    bool isValid() const { return width_ > 0.0f && height_ > 0.0f && depth_ > 0.0f; }
+    Vector center() const { return center_; }
+    float width() const { return width_; }
+    float height() const { return height_; }
+    float depth() const { return depth_; }
 
 private:
-    Vector m_center{0.0f, DEFAULT_CENTER_Y, 0.0f};
-    float m_width = DEFAULT_WIDTH;
-    float m_height = DEFAULT_HEIGHT;
-    float m_depth = DEFAULT_DEPTH;
+    Vector center_{0.0f, DEFAULT_CENTER_Y, 0.0f};
+    float width_ = DEFAULT_WIDTH;
+    float height_ = DEFAULT_HEIGHT;
+    float depth_ = DEFAULT_DEPTH;
 };
 
 }  // namespace Leap

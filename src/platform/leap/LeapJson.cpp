@@ -151,18 +151,18 @@ bool scan(Value v, T& out) {
 
 }  // namespace
 
-Reader::Reader(size_t maxBytes) : m_max(maxBytes), m_buffer(maxBytes + simdjson::SIMDJSON_PADDING), m_parser(maxBytes) {
+Reader::Reader(size_t maxBytes) : max_(maxBytes), buffer_(maxBytes + simdjson::SIMDJSON_PADDING), parser_(maxBytes) {
     // Allocated once here, never grown by a message.
-    if (m_parser.allocate(maxBytes, MAX_DEPTH) != simdjson::SUCCESS) m_max = 0;
+    if (parser_.allocate(maxBytes, MAX_DEPTH) != simdjson::SUCCESS) max_ = 0;
 }
 
 bool Reader::parse(std::string_view text, Document& out) {
-    if (text.size() > m_max) return false;
-    std::memcpy(m_buffer.data(), text.data(), text.size());
-    std::memset(m_buffer.data() + text.size(), ' ', simdjson::SIMDJSON_PADDING);
+    if (text.size() > max_) return false;
+    std::memcpy(buffer_.data(), text.data(), text.size());
+    std::memset(buffer_.data() + text.size(), ' ', simdjson::SIMDJSON_PADDING);
     static const NumbersFn numbers = chooseNumbers();
-    tText = Text{m_buffer.data() + text.size(), m_buffer.data(), false, numbers};
-    return !m_parser.iterate(m_buffer.data(), text.size(), m_buffer.size()).get(out);
+    tText = Text{buffer_.data() + text.size(), buffer_.data(), false, numbers};
+    return !parser_.iterate(buffer_.data(), text.size(), buffer_.size()).get(out);
 }
 
 bool atEnd(Document& doc) {
@@ -238,7 +238,7 @@ bool stringIs(Value v, std::string_view expected, bool& equal) {
 bool Key::matches(std::string_view expected) const {
     // Bytes that differ may still mean the same once escapes are decoded.
     const char* end = textIs(raw(), expected);
-    if (end) m_end = end;
+    if (end) end_ = end;
     return end != nullptr;
 }
 
@@ -246,7 +246,7 @@ void Key::check() const {
     const char* key = raw();
     const char* end = tText.end;
     if (!key || !end || tText.bad) return;
-    const char* p = m_end;
+    const char* p = end_;
     if (!p && !(p = skipString(key, end))) {
         tText.bad = true;
         return;

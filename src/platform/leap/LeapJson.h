@@ -37,12 +37,12 @@ public:
     // false when the text is too long or its structure is not JSON. Its fields are then read on
     // this thread (the checks of what is not read belong to the thread's last text).
     bool parse(std::string_view text, Document& out);
-    size_t maxBytes() const { return m_max; }
+    size_t maxBytes() const { return max_; }
 
 private:
-    size_t m_max;
-    std::vector<char> m_buffer;
-    simdjson::ondemand::parser m_parser;
+    size_t max_;
+    std::vector<char> buffer_;
+    simdjson::ondemand::parser parser_;
 };
 
 // After the root object has been read: nothing but white space follows it, and no field of the
@@ -88,7 +88,7 @@ public:
     Key& operator=(const Key&) = delete;
     ~Key() {
         // Matched, and its value read here: the usual field costs no more than this.
-        if (!m_end || tText.checked < m_end) check();
+        if (!end_ || tText.checked < end_) check();
     }
     bool operator==(std::string_view expected) const {
         // As simdjson compares (the bytes, then the closing quote), and only a key that differs
@@ -97,7 +97,7 @@ public:
         const size_t n = expected.size();
         if (n > 0 && k[0] != expected[0] && k[0] != '\\') return false;
         if (std::memcmp(k, expected.data(), n) == 0 && k[n] == '"') {
-            m_end = k + n + 1;
+            end_ = k + n + 1;
             return true;
         }
         return matches(expected);
@@ -107,7 +107,7 @@ public:
 private:
     bool matches(std::string_view expected) const;
     void check() const;
-    mutable const char* m_end = nullptr;  // just past the key, once it has matched
+    mutable const char* end_ = nullptr;  // just past the key, once it has matched
 };
 
 }  // namespace json

@@ -11,17 +11,17 @@ float smoothing(float cutoffHz, float dt) {
 }  // namespace
 
 Vector PalmStabilizer::filter(const Vector& raw, float dt) {
-    if (!m_started) {
-        m_started = true;
-        m_value = raw;
-        m_speed = Vector();
-        return m_value;
+    if (!started_) {
+        started_ = true;
+        value_ = raw;
+        speed_ = Vector();
+        return value_;
     }
-    const Vector speed = (raw - m_value) / dt;
-    m_speed += (speed - m_speed) * smoothing(SPEED_CUTOFF_HZ, dt);
-    const float cutoff = MIN_CUTOFF_HZ + SPEED_COEFFICIENT * m_speed.magnitude();
-    m_value += (raw - m_value) * smoothing(cutoff, dt);
-    return m_value;
+    const Vector speed = (raw - value_) / dt;
+    speed_ += (speed - speed_) * smoothing(SPEED_CUTOFF_HZ, dt);
+    const float cutoff = MIN_CUTOFF_HZ + SPEED_COEFFICIENT * speed_.magnitude();
+    value_ += (raw - value_) * smoothing(cutoff, dt);
+    return value_;
 }
 
 }  // namespace detail

@@ -19,9 +19,9 @@ public:
     Vector filter(const Vector& raw, float dtSeconds);
 
 private:
-    bool m_started = false;
-    Vector m_value;
-    Vector m_speed;
+    bool started_ = false;
+    Vector value_;
+    Vector speed_;
 };
 
 }  // namespace detail

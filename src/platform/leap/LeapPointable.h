@@ -24,11 +24,10 @@ public:
 protected:
     friend class FingerList;
     friend class CircleGesture;
-    Pointable(detail::FrameRef frame, int hand, int finger)
-        : m_frame(std::move(frame)), m_hand(hand), m_finger(finger) {}
-    detail::FrameRef m_frame;
-    int m_hand = -1;
-    int m_finger = -1;
+    Pointable(detail::FrameRef frame, int hand, int finger) : frame_(std::move(frame)), hand_(hand), finger_(finger) {}
+    detail::FrameRef frame_;
+    int hand_ = -1;
+    int finger_ = -1;
 };
 
 }  // namespace Leap

@@ -28,56 +28,56 @@ int64_t steadyNs() {
 
 ServiceClient::ServiceClient(std::string path, Sink sink, std::function<void()> flush,
                              const std::atomic<int64_t>& busySince, Sink standbySink)
-    : m_path(std::move(path)),
-      m_sink(std::move(sink)),
-      m_flush(std::move(flush)),
-      m_busySince(busySince),
-      m_standbySink(std::move(standbySink)) {
-    if (pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) m_wake[0] = m_wake[1] = -1;
-    m_standby = std::thread([this] { standby(); });
-    m_retry.setSingleShot(true);
-    m_retry.setInterval(RETRY_MS);
-    QObject::connect(&m_retry, &QTimer::timeout, [this] { tryConnect(); });
+    : path_(std::move(path)),
+      sink_(std::move(sink)),
+      flush_(std::move(flush)),
+      busySince_(busySince),
+      standbySink_(std::move(standbySink)) {
+    if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
+    standby_ = std::thread([this] { standby(); });
+    retry_.setSingleShot(true);
+    retry_.setInterval(RETRY_MS);
+    QObject::connect(&retry_, &QTimer::timeout, [this] { tryConnect(); });
     sockaddr_un addr{};
-    if (m_path.size() >= sizeof addr.sun_path) {
-        logInfo("tracking service path too long: " + m_path);
+    if (path_.size() >= sizeof addr.sun_path) {
+        logInfo("tracking service path too long: " + path_);
         return;
     }
     tryConnect();
 }
 
 ServiceClient::~ServiceClient() {
-    m_stop = true;
-    if (m_wake[1] >= 0) {
+    stop_ = true;
+    if (wake_[1] >= 0) {
         const char c = 1;
-        (void)!write(m_wake[1], &c, 1);
+        (void)!write(wake_[1], &c, 1);
     }
-    m_standby.join();
-    for (int fd : m_wake)
+    standby_.join();
+    for (int fd : wake_)
         if (fd >= 0) close(fd);
-    m_notifier.reset();
-    if (m_fd >= 0) close(m_fd);
+    notifier_.reset();
+    if (fd_ >= 0) close(fd_);
 }
 
 void ServiceClient::standby() {
-    pollfd wake{m_wake[0], POLLIN, 0};
+    pollfd wake{wake_[0], POLLIN, 0};
     for (;;) {
         // Idle: a look ten times a second whether the callback thread is stuck in a callback.
-        poll(&wake, m_wake[0] >= 0 ? 1 : 0, 100);
-        if (m_stop) return;
+        poll(&wake, wake_[0] >= 0 ? 1 : 0, 100);
+        if (stop_) return;
         for (;;) {
-            const int64_t since = m_busySince.load();
-            if (since == 0 || steadyNs() - since < STALL_NS || m_stop) break;
+            const int64_t since = busySince_.load();
+            if (since == 0 || steadyNs() - since < STALL_NS || stop_) break;
             int fd;
             {
-                std::lock_guard<std::mutex> lock(m_readMutex);
-                fd = m_ended ? -1 : m_fd;
-                if (fd >= 0 && !readAvailable(m_standbySink))
-                    m_ended = true;  // the callback thread sees the end too, and closes
+                std::lock_guard<std::mutex> lock(readMutex_);
+                fd = ended_ ? -1 : fd_;
+                if (fd >= 0 && !readAvailable(standbySink_))
+                    ended_ = true;  // the callback thread sees the end too, and closes
             }
             if (fd < 0) break;
-            pollfd p[2] = {{fd, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-            poll(p, m_wake[0] >= 0 ? 2 : 1, 10);
+            pollfd p[2] = {{fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+            poll(p, wake_[0] >= 0 ? 2 : 1, 10);
         }
     }
 }
@@ -119,71 +119,71 @@ void ServiceClient::handleLine(std::string_view line, const Sink& sink) {
 void ServiceClient::tryConnect() {
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, m_path.c_str(), m_path.size() + 1);
+    std::memcpy(addr.sun_path, path_.c_str(), path_.size() + 1);
     // A folder another user made, or a link planted there, must not choose our service.
     std::string why;
-    if (!checkSocketPath(m_path, why)) {
-        if (why != m_refusedPath) logInfo("tracking service not used: " + why);
-        m_refusedPath = why;
-        m_retry.start();
+    if (!checkSocketPath(path_, why)) {
+        if (why != refusedPath_) logInfo("tracking service not used: " + why);
+        refusedPath_ = why;
+        retry_.start();
         return;
     }
-    m_refusedPath.clear();
+    refusedPath_.clear();
     // Non-blocking from the start: a hung service with a full backlog must not hold up the thread.
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         if (fd >= 0) close(fd);
-        m_retry.start();
+        retry_.start();
         return;
     }
     // Only a service of this user (or the system's) may feed the pointer.
     ucred cred{};
     socklen_t len = sizeof cred;
     if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || (cred.uid != getuid() && cred.uid != 0)) {
-        if (!m_refusedPeer) logInfo("tracking service at " + m_path + " belongs to another user; not used");
-        m_refusedPeer = true;
+        if (!refusedPeer_) logInfo("tracking service at " + path_ + " belongs to another user; not used");
+        refusedPeer_ = true;
         close(fd);
-        m_retry.start();
+        retry_.start();
         return;
     }
-    m_refusedPeer = false;
+    refusedPeer_ = false;
     {
-        std::lock_guard<std::mutex> lock(m_readMutex);
-        m_fd = fd;
-        m_ended = false;
-        m_line.clear();
-        m_discarding = false;
+        std::lock_guard<std::mutex> lock(readMutex_);
+        fd_ = fd;
+        ended_ = false;
+        line_.clear();
+        discarding_ = false;
     }
-    m_notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { onReadable(); });
+    notifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { onReadable(); });
     ServiceEvent up;
     up.kind = ServiceEvent::Kind::ServiceUp;
-    m_sink(std::move(up));
-    m_flush();
+    sink_(std::move(up));
+    flush_();
 }
 
 void ServiceClient::disconnected() {
-    m_notifier.reset();
+    notifier_.reset();
     {
-        std::lock_guard<std::mutex> lock(m_readMutex);
-        close(m_fd);
-        m_fd = -1;
+        std::lock_guard<std::mutex> lock(readMutex_);
+        close(fd_);
+        fd_ = -1;
     }
     ServiceEvent down;
     down.kind = ServiceEvent::Kind::ServiceDown;
-    m_sink(std::move(down));
-    m_flush();
-    m_retry.start();
+    sink_(std::move(down));
+    flush_();
+    retry_.start();
 }
 
 void ServiceClient::onReadable() {
     bool open;
     {
-        std::lock_guard<std::mutex> lock(m_readMutex);
-        open = !m_ended && readAvailable(m_sink);
+        std::lock_guard<std::mutex> lock(readMutex_);
+        open = !ended_ && readAvailable(sink_);
     }
     if (open)
-        m_flush();
+        flush_();
     else
         disconnected();
 }
@@ -192,7 +192,7 @@ bool ServiceClient::readAvailable(const Sink& sink) {
     char buf[65536];
     size_t total = 0;
     while (total < MAX_READ_PER_WAKE) {
-        const ssize_t n = read(m_fd, buf, sizeof buf);
+        const ssize_t n = read(fd_, buf, sizeof buf);
         if (n == 0) return false;
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -211,19 +211,19 @@ void ServiceClient::split(const char* data, size_t size, const Sink& sink) {
     while (p0 < end) {
         const char* nl = static_cast<const char*>(std::memchr(p0, '\n', static_cast<size_t>(end - p0)));
         const char* stop = nl ? nl : end;
-        if (!m_discarding) {
-            m_line.append(p0, stop);
-            if (m_line.size() > protocol::MAX_MESSAGE_BYTES) {
+        if (!discarding_) {
+            line_.append(p0, stop);
+            if (line_.size() > protocol::MAX_MESSAGE_BYTES) {
                 // Keep no more of it than the limit; the rest up to the newline is skipped.
                 logDropped("oversized");
-                m_line.clear();
-                m_discarding = true;
+                line_.clear();
+                discarding_ = true;
             }
         }
         if (nl) {
-            if (!m_discarding && !m_line.empty()) handleLine(m_line, sink);
-            m_line.clear();
-            m_discarding = false;
+            if (!discarding_ && !line_.empty()) handleLine(line_, sink);
+            line_.clear();
+            discarding_ = false;
         }
         p0 = nl ? nl + 1 : end;
     }

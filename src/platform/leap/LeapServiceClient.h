@@ -50,28 +50,28 @@ private:
     void tryConnect();
     void onReadable();
     void disconnected();
-    // With m_readMutex held; false at the end of the stream or on an error.
+    // With readMutex_ held; false at the end of the stream or on an error.
     bool readAvailable(const Sink& sink);
     void split(const char* data, size_t size, const Sink& sink);
     void standby();
 
-    std::string m_path;
-    Sink m_sink;
-    std::function<void()> m_flush;
-    const std::atomic<int64_t>& m_busySince;
-    Sink m_standbySink;
-    std::mutex m_readMutex;  // the socket, the partial line
-    int m_fd = -1;
-    bool m_ended = false;  // the standby thread saw the end; the callback thread closes
-    bool m_refusedPeer = false;
-    std::string m_refusedPath;  // why the socket's path was last refused, said once
-    bool m_discarding = false;
-    std::string m_line;
-    std::unique_ptr<QSocketNotifier> m_notifier;
-    QTimer m_retry;
-    int m_wake[2] = {-1, -1};
-    std::atomic<bool> m_stop{false};
-    std::thread m_standby;
+    std::string path_;
+    Sink sink_;
+    std::function<void()> flush_;
+    const std::atomic<int64_t>& busySince_;
+    Sink standbySink_;
+    std::mutex readMutex_;  // the socket, the partial line
+    int fd_ = -1;
+    bool ended_ = false;  // the standby thread saw the end; the callback thread closes
+    bool refusedPeer_ = false;
+    std::string refusedPath_;  // why the socket's path was last refused, said once
+    bool discarding_ = false;
+    std::string line_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    QTimer retry_;
+    int wake_[2] = {-1, -1};
+    std::atomic<bool> stop_{false};
+    std::thread standby_;
 };
 
 }  // namespace detail

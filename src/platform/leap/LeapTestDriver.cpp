@@ -7,35 +7,35 @@ namespace Leap {
 
 using detail::ServiceEvent;
 
-TestDriver::TestDriver(Controller& controller) : m_controller(controller) {}
+TestDriver::TestDriver(Controller& controller) : controller_(controller) {}
 
 void TestDriver::startService() {
     ServiceEvent ev;
     ev.kind = ServiceEvent::Kind::ServiceUp;
-    m_controller.m_impl->post(std::move(ev), false);
-    m_serviceUp = true;
+    controller_.impl_->post(std::move(ev), false);
+    serviceUp_ = true;
 }
 
 void TestDriver::stopService() {
     ServiceEvent ev;
     ev.kind = ServiceEvent::Kind::ServiceDown;
-    m_controller.m_impl->post(std::move(ev), false);
-    m_serviceUp = false;
+    controller_.impl_->post(std::move(ev), false);
+    serviceUp_ = false;
 }
 
 void TestDriver::plugDevice(bool embedded, float nominalFps) {
-    if (!m_serviceUp) startService();
+    if (!serviceUp_) startService();
     ServiceEvent ev;
     ev.kind = ServiceEvent::Kind::Device;
     ev.device = DeviceStatus{true, embedded, nominalFps};
-    m_controller.m_impl->post(std::move(ev), false);
+    controller_.impl_->post(std::move(ev), false);
 }
 
 void TestDriver::unplugDevice() {
     ServiceEvent ev;
     ev.kind = ServiceEvent::Kind::Device;
     ev.device = DeviceStatus{false, false, 120.0f};
-    m_controller.m_impl->post(std::move(ev), false);
+    controller_.impl_->post(std::move(ev), false);
 }
 
 void TestDriver::setConfig(const std::string& key, bool value) {
@@ -43,14 +43,14 @@ void TestDriver::setConfig(const std::string& key, bool value) {
     ev.kind = ServiceEvent::Kind::Config;
     ev.key = key;
     ev.value = value;
-    m_controller.m_impl->post(std::move(ev), false);
+    controller_.impl_->post(std::move(ev), false);
 }
 
 void TestDriver::pushFrame(const RawFrame& frame) {
     ServiceEvent ev;
     ev.kind = ServiceEvent::Kind::Frame;
     ev.frame = frame;
-    m_controller.m_impl->post(std::move(ev), false);
+    controller_.impl_->post(std::move(ev), false);
 }
 
 void TestDriver::pushHand(const RawHand& hand, int64_t timestampUs) {
@@ -68,9 +68,9 @@ void TestDriver::pushEmpty(int64_t timestampUs) {
 
 void TestDriver::pushMessage(const std::string& line) {
     detail::ServiceClient::handleLine(line,
-                                      [this](ServiceEvent&& ev) { m_controller.m_impl->post(std::move(ev), false); });
+                                      [this](ServiceEvent&& ev) { controller_.impl_->post(std::move(ev), false); });
 }
 
-void TestDriver::sync() { m_controller.m_impl->sync(); }
+void TestDriver::sync() { controller_.impl_->sync(); }
 
 }  // namespace Leap

@@ -31,8 +31,8 @@ public:
     void sync();
 
 private:
-    Controller& m_controller;
-    bool m_serviceUp = false;
+    Controller& controller_;
+    bool serviceUp_ = false;
 };
 
 }  // namespace Leap

@@ -45,24 +45,24 @@ private:
     void onSilence();
     void scheduleRetry();
     void deviceGone();
-    void post(ServiceEvent&& ev) { m_sink(std::move(ev)); }
+    void post(ServiceEvent&& ev) { sink_(std::move(ev)); }
 
-    QUrl m_url;
-    FrameSource::Sink m_sink;
-    QWebSocket* m_socket = nullptr;
-    QTimer* m_retry = nullptr;
-    QTimer* m_silence = nullptr;
-    int m_backoffMs = FIRST_RETRY_MS;
-    bool m_versionSeen = false;
-    bool m_serviceUp = false;
-    bool m_deviceEvents = false;  // the server reports the device itself
-    bool m_attached = false;
-    bool m_haveClock = false;
-    int64_t m_clockOffset = 0;
-    float m_nominalFps = 0.0f;
-    std::string m_text;  // reused for each message's UTF-8
-    websocket::Message m_message;
-    ServiceEvent m_frameEvent;
+    QUrl url_;
+    FrameSource::Sink sink_;
+    QWebSocket* socket_ = nullptr;
+    QTimer* retry_ = nullptr;
+    QTimer* silence_ = nullptr;
+    int backoffMs_ = FIRST_RETRY_MS;
+    bool versionSeen_ = false;
+    bool serviceUp_ = false;
+    bool deviceEvents_ = false;  // the server reports the device itself
+    bool attached_ = false;
+    bool haveClock_ = false;
+    int64_t clockOffset_ = 0;
+    float nominalFps_ = 0.0f;
+    std::string text_;  // reused for each message's UTF-8
+    websocket::Message message_;
+    ServiceEvent frameEvent_;
 };
 
 }  // namespace detail

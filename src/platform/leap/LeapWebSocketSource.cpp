@@ -8,22 +8,22 @@ namespace Leap {
 namespace detail {
 
 WebSocketSource::WebSocketSource(const QUrl& url, Sink sink) {
-    m_thread.setObjectName(QStringLiteral("LeapWebSocket"));
-    m_context = new QObject;
-    m_context->moveToThread(&m_thread);
-    m_thread.start();
+    thread_.setObjectName(QStringLiteral("LeapWebSocket"));
+    context_ = new QObject;
+    context_->moveToThread(&thread_);
+    thread_.start();
     QMetaObject::invokeMethod(
-        m_context, [this, url, sink = std::move(sink)] { m_client = std::make_unique<WebSocketClient>(url, sink); },
+        context_, [this, url, sink = std::move(sink)] { client_ = std::make_unique<WebSocketClient>(url, sink); },
         Qt::BlockingQueuedConnection);
 }
 
 WebSocketSource::~WebSocketSource() {
     // Its socket and timers belong to that thread: they go there.
     QMetaObject::invokeMethod(
-        m_context, [this] { m_client.reset(); }, Qt::BlockingQueuedConnection);
-    m_thread.quit();
-    m_thread.wait();
-    delete m_context;
+        context_, [this] { client_.reset(); }, Qt::BlockingQueuedConnection);
+    thread_.quit();
+    thread_.wait();
+    delete context_;
 }
 
 }  // namespace detail

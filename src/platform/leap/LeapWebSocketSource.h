@@ -19,9 +19,9 @@ public:
     ~WebSocketSource() override;
 
 private:
-    QThread m_thread;
-    QObject* m_context = nullptr;  // lives on m_thread; runs the construction and teardown there
-    std::unique_ptr<WebSocketClient> m_client;
+    QThread thread_;
+    QObject* context_ = nullptr;  // lives on thread_; runs the construction and teardown there
+    std::unique_ptr<WebSocketClient> client_;
 };
 
 }  // namespace detail

@@ -21,11 +21,11 @@ namespace tracking_test {
 // One velmo-handsim process; killed if still running at the end.
 class Sim {
 public:
-    explicit Sim(std::string dir) : m_dir(std::move(dir)) {}
+    explicit Sim(std::string dir) : dir_(std::move(dir)) {}
     ~Sim() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
         }
     }
     void start(const std::vector<std::string>& args) {
@@ -34,20 +34,20 @@ public:
         std::vector<char*> argv;
         for (std::string& a : all) argv.push_back(a.data());
         argv.push_back(nullptr);
-        m_err = m_dir + "/handsim-" + std::to_string(++m_runs) + ".err";
+        err_ = dir_ + "/handsim-" + std::to_string(++runs_) + ".err";
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 2, m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&fa, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-        ASSERT_EQ(posix_spawn(&m_pid, argv[0], &fa, nullptr, argv.data(), environ), 0);
+        ASSERT_EQ(posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&fa);
     }
     // The exit status, or -1 when it did not end in time.
     int wait(int seconds = 30) {
         int status = 0;
         for (int i = 0; i < seconds * 100; ++i) {
-            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_pid = -1;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
                 return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             }
             usleep(10000);
@@ -55,22 +55,22 @@ public:
         return -1;
     }
     void kill9() {
-        kill(m_pid, SIGKILL);
-        waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
     }
     std::string errors() const {
-        std::ifstream in(m_err);
+        std::ifstream in(err_);
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
     }
 
 private:
-    std::string m_dir;
-    std::string m_err;
-    pid_t m_pid = -1;
-    int m_runs = 0;
+    std::string dir_;
+    std::string err_;
+    pid_t pid_ = -1;
+    int runs_ = 0;
 };
 
 }  // namespace tracking_test

@@ -110,10 +110,10 @@ private:
         leave();
     }
     void enter() {
-        if (m_inside.fetch_add(1) != 0) overlaps++;
+        if (inside_.fetch_add(1) != 0) overlaps++;
     }
-    void leave() { m_inside.fetch_sub(1); }
-    std::atomic<int> m_inside{0};
+    void leave() { inside_.fetch_sub(1); }
+    std::atomic<int> inside_{0};
 };
 
 }  // namespace tracking_test

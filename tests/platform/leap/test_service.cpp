@@ -50,35 +50,35 @@ float pinchGap(const Leap::Hand& h, int finger) {
 class RawServer {
 public:
     explicit RawServer(const std::string& path) {
-        m_listen = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        listen_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
         std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
-        EXPECT_EQ(bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-        EXPECT_EQ(listen(m_listen, 4), 0);
+        EXPECT_EQ(bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        EXPECT_EQ(listen(listen_, 4), 0);
     }
     ~RawServer() {
-        if (m_client >= 0) close(m_client);
-        close(m_listen);
+        if (client_ >= 0) close(client_);
+        close(listen_);
     }
-    void acceptOne() { m_client = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC); }
+    void acceptOne() { client_ = accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC); }
     void send(const std::string& bytes) {
         size_t done = 0;
         while (done < bytes.size()) {
-            const ssize_t n = ::send(m_client, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+            const ssize_t n = ::send(client_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
             ASSERT_GT(n, 0);
             done += static_cast<size_t>(n);
         }
     }
     void line(const std::string& l) { send(l + "\n"); }
     void hangUp() {
-        close(m_client);
-        m_client = -1;
+        close(client_);
+        client_ = -1;
     }
 
 private:
-    int m_listen = -1;
-    int m_client = -1;
+    int listen_ = -1;
+    int client_ = -1;
 };
 
 std::string frameAt(int64_t t, float x = 0.0f) {
