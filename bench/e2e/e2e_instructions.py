@@ -20,6 +20,8 @@ import sys
 import tempfile
 import time
 
+from e2e_latency import fresh_app
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCENARIO = os.path.join(HERE, "scenario.txt")
 SKIP_S = 8.0  # start-up, as in e2e_latency.py
@@ -92,12 +94,7 @@ def run(subject, build, fps, workdir):
     if os.path.exists(sock):
         os.unlink(sock)
     if subject == "velmo-mouse":
-        appdir = os.path.join(workdir, "app")
-        shutil.rmtree(appdir, ignore_errors=True)
-        os.makedirs(appdir)
-        shutil.copy(os.path.join(build, "src/app/velmo-mouse"), appdir)
-        shutil.copytree(os.path.join(build, "src/app/resources"), os.path.join(appdir, "resources"))
-        cmd = [os.path.join(appdir, "velmo-mouse")]
+        cmd = [fresh_app(build, workdir)]
     else:
         cmd = [os.path.join(build, "bench/e2e/e2e-floor-client")] + (["--changed-only"] if "changed" in subject else [])
         cmd.append(sock)

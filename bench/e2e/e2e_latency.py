@@ -72,6 +72,16 @@ def newest_before(stamps, t, start):
     return i
 
 
+def fresh_app(build, workdir):
+    """A fresh copy of velmo-mouse and its resources in workdir/app, as at a first start; its path."""
+    appdir = os.path.join(workdir, "app")
+    shutil.rmtree(appdir, ignore_errors=True)
+    os.makedirs(appdir)
+    shutil.copy(os.path.join(build, "src/app/velmo-mouse"), appdir)
+    shutil.copytree(os.path.join(build, "src/app/resources"), os.path.join(appdir, "resources"))
+    return os.path.join(appdir, "velmo-mouse")
+
+
 def run(subject, build, fps, workdir):
     sock = os.path.join(workdir, "velmo-tracking.sock")
     stamps_path = os.path.join(workdir, "stamps-%s.txt" % subject)
@@ -89,12 +99,7 @@ def run(subject, build, fps, workdir):
         time.sleep(0.02)
     if subject == "velmo-mouse":
         # A fresh copy each round: every round starts as a first start, from the same settings.
-        appdir = os.path.join(workdir, "app")
-        shutil.rmtree(appdir, ignore_errors=True)
-        os.makedirs(appdir)
-        shutil.copy(os.path.join(build, "src/app/velmo-mouse"), appdir)
-        shutil.copytree(os.path.join(build, "src/app/resources"), os.path.join(appdir, "resources"))
-        cmd = [os.path.join(appdir, "velmo-mouse")]
+        cmd = [fresh_app(build, workdir)]
     elif subject == "floor":
         cmd = [os.path.join(build, "bench/e2e/e2e-floor-client"), sock]
     else:

@@ -13,18 +13,18 @@ import sys
 import tempfile
 import time
 
+from e2e_latency import fresh_app
+
 
 def quit_after(build, delay):
     workdir = tempfile.mkdtemp(prefix="velmo-quit.")
     try:
         runtime = os.path.join(workdir, "runtime")
         os.makedirs(runtime, mode=0o700)
-        appdir = os.path.join(workdir, "app")
-        os.makedirs(appdir)
-        shutil.copy(os.path.join(build, "src/app/velmo-mouse"), appdir)
-        shutil.copytree(os.path.join(build, "src/app/resources"), os.path.join(appdir, "resources"))
+        program = fresh_app(build, workdir)
+        appdir = os.path.dirname(program)
         env = dict(os.environ, XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="xcb")
-        prog = subprocess.Popen([os.path.join(appdir, "velmo-mouse")], stdout=subprocess.DEVNULL,
+        prog = subprocess.Popen([program], stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL, env=env, cwd=appdir)
         deadline = time.monotonic() + 60
         while not os.path.exists(os.path.join(appdir, "velmo.dat")):
